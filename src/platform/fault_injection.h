@@ -1,0 +1,16 @@
+// Test-only hook: makes the k-th global allocation, reallocation or lock fail, so that
+// tests can reach every out-of-memory path. Counting is per thread and off by default.
+#pragma once
+
+namespace cssfilter::platform::fault {
+
+enum class Operation { Alloc, ReAlloc, Lock };
+
+// The `nth` call (1-based) of `operation` from now on fails; 0 disarms it.
+void failNth(Operation operation, int nth);
+// Disarms every operation.
+void reset();
+// True when the current call of `operation` is to fail; counts the call.
+bool shouldFail(Operation operation);
+
+}  // namespace cssfilter::platform::fault
