@@ -1,0 +1,44 @@
+// The exported functions. Each conversion runs in the call frame; GetFilterInfo only
+// reports fixed values.
+#include <cstring>
+
+#include "cssfilter/cssfilter.h"
+#include "export/exporter.h"
+#include "filter/call_frame.h"
+#include "format/byte_view.h"
+#include "platform/probe.h"
+
+namespace {
+
+constexpr std::uint32_t kInfoSize = 56;
+
+}  // namespace
+
+extern "C" {
+
+CSSFILTER_API void CSSFILTER_CALL GetFilterInfo(FilterInfo* info) {
+  using cssfilter::platform::isBadReadPtr;
+  using cssfilter::platform::isBadWritePtr;
+  if (info == nullptr || isBadReadPtr(info, 4)) return;
+  std::uint32_t size;
+  std::memcpy(&size, info, 4);
+  size = cssfilter::loadLittleEndian<std::uint32_t>(reinterpret_cast<const unsigned char*>(&size));
+  const std::uint32_t count = size < kInfoSize ? size : kInfoSize;
+  if (count < 4 || isBadWritePtr(info, count)) return;
+
+  unsigned char record[kInfoSize] = {};
+  cssfilter::MutableByteView view(record, sizeof record);
+  view.writeAt<std::uint32_t>(0, count);
+  view.writeAt<std::uint32_t>(4, 900);
+  view.writeAt<std::uint32_t>(8, 1400);
+  view.writeAt<std::uint32_t>(12, 1);
+  view.writeAt<std::uint16_t>(22, 47);
+  std::memcpy(info, record, count);
+}
+
+CSSFILTER_API FilterError CSSFILTER_CALL QZ_Export(HGLOBAL styleDocument, HANDLE file, HGLOBAL* textOut,
+                                                    void* reserved4, uint32_t* byteCountOut) {
+  return cssfilter::runConversion<cssfilter::Exporter>(styleDocument, file, textOut, reserved4, byteCountOut);
+}
+
+}  // extern "C"
