@@ -10,6 +10,21 @@ bool Rule::matches(std::string_view name) const {
                      [name](const std::unique_ptr<Selector>& s) { return s && s->text() == name; });
 }
 
+namespace {
+
+// A vector destroys its elements first to last; a rule releases its parts newest first.
+template <typename T>
+void destroyLastToFirst(std::vector<std::unique_ptr<T>>& items) {
+  while (!items.empty()) items.pop_back();
+}
+
+}  // namespace
+
+Rule::~Rule() {
+  destroyLastToFirst(declarations_);
+  destroyLastToFirst(selectors_);
+}
+
 Stylesheet::~Stylesheet() {
   // Release in reverse order of creation, as the rules were assembled.
   ruleIndex_.clear();
@@ -47,7 +62,7 @@ const MatchedStyle& Stylesheet::matchedStyle(const std::string& name) {
   if (const auto* positions = rulesMatching(name)) {
     for (std::size_t position : *positions)
       for (const auto& declaration : rules_[position]->declarations())
-        style->set(declaration->propertyId(), declaration->value());
+        if (declaration) style->set(declaration->propertyId(), declaration->value());
   }
   return *styleCache_.emplace(name, std::move(style)).first->second;
 }
@@ -56,7 +71,8 @@ std::vector<const Declaration*> Stylesheet::matchingDeclarations(std::string_vie
   std::vector<const Declaration*> found;
   if (const auto* positions = rulesMatching(name)) {
     for (std::size_t position : *positions)
-      for (const auto& declaration : rules_[position]->declarations()) found.push_back(declaration.get());
+      for (const auto& declaration : rules_[position]->declarations())
+        if (declaration) found.push_back(declaration.get());
   }
   return found;
 }

@@ -19,6 +19,10 @@ class Rule {
   Rule() = default;
   Rule(SelectorList selectors, DeclarationList declarations)
       : selectors_(std::move(selectors)), declarations_(std::move(declarations)) {}
+  Rule(Rule&&) = default;
+  Rule& operator=(Rule&&) = default;
+  // Destroys the declarations from last to first, then the selectors from last to first.
+  ~Rule();
 
   const SelectorList& selectors() const { return selectors_; }
   const DeclarationList& declarations() const { return declarations_; }
