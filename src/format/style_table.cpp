@@ -1,0 +1,83 @@
+// The walk from the export-form header to the first style record.
+#include "format/style_table.h"
+
+#include "format/filter_failure.h"
+#include "format/layout.h"
+
+namespace cssfilter {
+namespace {
+
+using layout::ExportHeader;
+using layout::FixedEntry;
+using layout::NamedSection;
+using layout::RecordHeader;
+using layout::StyleTable;
+
+template <typename T>
+T required(std::optional<T> value) {
+  if (!value) raise(FILTER_BAD_INPUT);
+  return *value;
+}
+
+// Moves `position` forward by `length` bytes; the result must still lie inside the block
+// (it may be its very end). Positions never exceed the block size, so the sum cannot wrap.
+std::size_t advance(ByteView document, std::size_t position, std::uint64_t length) {
+  if (position > document.size() || length > document.size() - position) raise(FILTER_BAD_INPUT);
+  return position + static_cast<std::size_t>(length);
+}
+
+std::size_t skipFixedEntries(ByteView document, std::size_t position, std::uint16_t count) {
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const std::uint32_t variableLength = required(document.read<FixedEntry::VariableLength>(position));
+    position = advance(document, position, FixedEntry::size + std::uint64_t{variableLength});
+  }
+  return position;
+}
+
+std::size_t skipNamedSections(ByteView document, std::size_t position, std::uint16_t count) {
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const std::uint32_t tag = required(document.read<NamedSection::Tag>(position));
+    if ((tag >> 16) != NamedSection::kTagHigh) raise(FILTER_BAD_INPUT);
+    const std::uint64_t nameUnits = (tag & 0xFFFFu) + 1u;
+    position = advance(document, position, NamedSection::nameOffset + 2 * nameUnits);
+    const std::uint32_t dataLength = required(document.readAt<std::uint32_t>(position));
+    position = advance(document, position, 4 + std::uint64_t{dataLength});
+  }
+  return position;
+}
+
+}  // namespace
+
+std::optional<StyleTableLocation> locateStyleTable(ByteView document) {
+  const std::uint16_t entryCount = required(document.read<ExportHeader::EntryCount>());
+  std::size_t table = 0;
+  if (entryCount != 0) {
+    const std::uint32_t entryOffset = required(document.read<ExportHeader::EntryOffset>());
+    table = skipFixedEntries(document, advance(document, 0, entryOffset), entryCount);
+  } else {
+    const std::uint16_t sectionCount = required(document.read<ExportHeader::SectionCount>());
+    const std::uint32_t sectionOffset = required(document.read<ExportHeader::SectionOffset>());
+    table = skipNamedSections(document, advance(document, 0, sectionOffset), sectionCount);
+  }
+
+  if (required(document.read<StyleTable::TableLength>(table)) <= StyleTable::kMinTableLength) return std::nullopt;
+  const std::uint16_t styleCount = required(document.read<StyleTable::StyleCount>(table));
+  if (styleCount == 0) return std::nullopt;
+
+  const std::uint64_t recordsStart = StyleTable::firstRecordBase +
+                                     std::uint64_t{required(document.read<StyleTable::BaseLength>(table))} +
+                                     required(document.read<StyleTable::ExtraLengthA>(table)) +
+                                     required(document.read<StyleTable::ExtraLengthB>(table));
+  const std::size_t first = advance(document, table, recordsStart);
+  if (!document.contains(first, RecordHeader::size)) raise(FILTER_BAD_INPUT);
+  return StyleTableLocation{first, styleCount};
+}
+
+std::optional<ByteView> recordAt(ByteView document, std::size_t offset) {
+  if (!document.contains(offset, RecordHeader::size)) return std::nullopt;
+  const std::uint32_t recordSize = *document.read<RecordHeader::RecordSize>(offset);
+  if (recordSize < RecordHeader::size) return std::nullopt;
+  return document.slice(offset, recordSize);
+}
+
+}  // namespace cssfilter
