@@ -24,6 +24,11 @@ constexpr bool isAbsoluteUnit(LengthUnit unit) {
          unit == LengthUnit::Mm || unit == LengthUnit::Pc || unit == LengthUnit::In;
 }
 
+// `value` truncated toward zero and saturated to the int32 range; NaN gives 0. Every
+// conversion of a parsed number into a host integer goes through this, so a length such as
+// 1e30pt stays defined.
+std::int32_t truncateToInt32(double value);
+
 // Parses "12pt", "-2mm", "50%", "x-large" ... A number without a unit, or with a unit that
 // is not exactly one of the known suffixes (case-insensitive), gives LengthUnit::Unknown.
 LengthValue parseLength(std::string_view text);
