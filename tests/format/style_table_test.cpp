@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "format/filter_failure.h"
 #include "format/layout.h"
 #include "support/host_document.h"
@@ -15,27 +13,14 @@ namespace {
 using layout::RecordHeader;
 using layout::StyleTable;
 using test::BuiltDocument;
+using test::ExactBuffer;
 using test::Bytes;
 using test::HostDocumentBuilder;
 using test::StyleRecord;
 
-// A heap copy of exactly the document's size, so that AddressSanitizer reports any read
-// past its end.
-class ExactCopy {
- public:
-  explicit ExactCopy(const Bytes& bytes) : size_(bytes.size()), data_(new unsigned char[bytes.size()]) {
-    std::copy(bytes.begin(), bytes.end(), data_.get());
-  }
-  ByteView view() const { return ByteView(data_.get(), size_); }
-
- private:
-  std::size_t size_;
-  std::unique_ptr<unsigned char[]> data_;
-};
-
 // The result code raised by locateStyleTable, or FILTER_OK when it returned.
 FilterError locateCode(const Bytes& bytes) {
-  ExactCopy copy(bytes);
+  ExactBuffer copy(bytes);
   try {
     locateStyleTable(copy.view());
     return FILTER_OK;
@@ -51,7 +36,7 @@ BuiltDocument twoRecords(HostDocumentBuilder builder = HostDocumentBuilder()) {
 TEST(LocateStyleTable, FollowsTheNamedSections) {
   const BuiltDocument doc =
       twoRecords(HostDocumentBuilder().section(u"fonts", Bytes(7, 0xAA)).section(u"", {}).section(u"colours", Bytes(1, 1)));
-  ExactCopy copy(doc.bytes);
+  ExactBuffer copy(doc.bytes);
   const auto location = locateStyleTable(copy.view());
   ASSERT_TRUE(location);
   EXPECT_EQ(location->firstRecordOffset, doc.recordOffsets[0]);
@@ -62,7 +47,7 @@ TEST(LocateStyleTable, FollowsTheFixedEntriesAndIgnoresTheSections) {
   BuiltDocument doc = twoRecords(HostDocumentBuilder().entry(Bytes(5, 0x11)).entry().entry(Bytes(300, 0x22)));
   // The sections are not looked at when there are entries, not even a broken one.
   doc.patch<layout::NamedSection::Tag>(doc.sectionOffsets[0], 0x00030000);
-  ExactCopy copy(doc.bytes);
+  ExactBuffer copy(doc.bytes);
   const auto location = locateStyleTable(copy.view());
   ASSERT_TRUE(location);
   EXPECT_EQ(location->firstRecordOffset, doc.recordOffsets[0]);
@@ -70,7 +55,7 @@ TEST(LocateStyleTable, FollowsTheFixedEntriesAndIgnoresTheSections) {
 
 TEST(LocateStyleTable, PlacesTheFirstRecordByTheThreeLengths) {
   const BuiltDocument doc = twoRecords(HostDocumentBuilder().recordPlacement(100, 7, 3));
-  ExactCopy copy(doc.bytes);
+  ExactBuffer copy(doc.bytes);
   const auto location = locateStyleTable(copy.view());
   ASSERT_TRUE(location);
   EXPECT_EQ(location->firstRecordOffset, doc.tableOffset + 8 + 100 + 7 + 3);
@@ -81,12 +66,12 @@ TEST(LocateStyleTable, ShortTablesAndZeroCountsHoldNoStyles) {
   for (const std::uint32_t tableLength : {0u, 1u, 48u}) {
     SCOPED_TRACE(tableLength);
     const BuiltDocument doc = twoRecords(HostDocumentBuilder().tableLength(tableLength));
-    EXPECT_FALSE(locateStyleTable(ExactCopy(doc.bytes).view()));
+    EXPECT_FALSE(locateStyleTable(ExactBuffer(doc.bytes).view()));
   }
   const BuiltDocument longEnough = twoRecords(HostDocumentBuilder().tableLength(49));
-  EXPECT_TRUE(locateStyleTable(ExactCopy(longEnough.bytes).view()));
+  EXPECT_TRUE(locateStyleTable(ExactBuffer(longEnough.bytes).view()));
   const BuiltDocument noCount = twoRecords(HostDocumentBuilder().styleCount(0));
-  EXPECT_FALSE(locateStyleTable(ExactCopy(noCount.bytes).view()));
+  EXPECT_FALSE(locateStyleTable(ExactBuffer(noCount.bytes).view()));
 }
 
 TEST(LocateStyleTable, RefusesASectionTagWithoutTwoInItsHighBits) {
@@ -171,7 +156,7 @@ TEST(RecordAt, ChecksTheRecordAgainstTheBlock) {
     SCOPED_TRACE(c.recordSize);
     BuiltDocument patched = doc;
     patched.patch<RecordHeader::RecordSize>(at, c.recordSize);
-    ExactCopy copy(patched.bytes);
+    ExactBuffer copy(patched.bytes);
     const auto record = recordAt(copy.view(), at);
     ASSERT_EQ(record.has_value(), c.accepted);
     if (record) {
@@ -179,7 +164,7 @@ TEST(RecordAt, ChecksTheRecordAgainstTheBlock) {
       EXPECT_EQ(record->data(), copy.view().data() + at);
     }
   }
-  ExactCopy copy(doc.bytes);
+  ExactBuffer copy(doc.bytes);
   EXPECT_FALSE(recordAt(copy.view(), doc.bytes.size() - RecordHeader::size + 1));
   EXPECT_FALSE(recordAt(copy.view(), SIZE_MAX));
 }

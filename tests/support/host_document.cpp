@@ -206,6 +206,10 @@ bool GlobalBlock::isLocked() const {
   return platform::globalUnlock(handle_);
 }
 
+ExactBuffer::ExactBuffer(const Bytes& bytes) : size_(bytes.size()), data_(new unsigned char[bytes.size()]) {
+  std::copy(bytes.begin(), bytes.end(), data_.get());
+}
+
 Bytes globalBlockContents(platform::GlobalHandle block) {
   const std::size_t size = platform::globalSize(block);
   const void* data = platform::globalLock(block);

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -139,6 +140,18 @@ class GlobalBlock {
 
  private:
   platform::GlobalHandle handle_;
+};
+
+// A heap copy of exactly the bytes' size, so that AddressSanitizer reports any read past
+// its end (a vector may hold spare capacity behind its last byte).
+class ExactBuffer {
+ public:
+  explicit ExactBuffer(const Bytes& bytes);
+  ByteView view() const { return ByteView(data_.get(), size_); }
+
+ private:
+  std::size_t size_;
+  std::unique_ptr<unsigned char[]> data_;
 };
 
 // The bytes of any global block (locked and unlocked again).
