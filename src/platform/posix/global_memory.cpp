@@ -5,7 +5,8 @@
 // Behaviour the callers rely on, as Windows gives it:
 // - A movable block's handle is not its address; GlobalLock gives the address. A handle is
 //   never reused, so a freed handle stays invalid for the life of the process.
-// - A fixed block (flags without GMEM_MOVEABLE) is its own address and has no lock count.
+// - A fixed block (flags without GMEM_MOVEABLE) is its own address and has no lock count:
+//   locking it gives that address and unlocking it reports it still locked.
 // - A movable block of zero bytes is "discarded": it has a handle and size 0, and cannot be
 //   locked until it is reallocated to a non-zero size.
 // - Resizing may move an unlocked movable block, and any block when GMEM_MOVEABLE is passed.
@@ -193,7 +194,9 @@ bool globalUnlock(GlobalHandle handle) {
   Registry& r = registry();
   std::lock_guard<std::mutex> guard(r.mutex);
   Block* block = find(r, handle);
-  if (block == nullptr || block->lockCount == 0) return false;
+  if (block == nullptr) return false;
+  if (block->fixed) return true;
+  if (block->lockCount == 0) return false;
   --block->lockCount;
   return block->lockCount > 0;
 }
