@@ -1,0 +1,109 @@
+// The scanner: source text into selector texts and block texts.
+#include "css/scanner.h"
+
+#include <cstring>
+
+#include "css/char_class.h"
+
+namespace cssfilter {
+
+bool StylesheetReader::load(const char* text) {
+  source_.assign(text == nullptr ? "" : text);
+  cursor_ = 0;
+  unit_.clear();
+  // A selector or block text is rarely longer than a few hundred bytes; reserving once
+  // keeps the collection loops free of reallocations for nearly every sheet.
+  unit_.reserve(256);
+  return !source_.empty();
+}
+
+void StylesheetReader::skipComments() {
+  const std::size_t size = source_.size();
+  if (cursor_ + 1 < size && source_[cursor_] == '/' && source_[cursor_ + 1] == '*') {
+    // The closing "*/" must begin after the opening "/*": "/*/" does not close itself.
+    const std::size_t close = source_.find("*/", cursor_ + 2);
+    cursor_ = close == std::string::npos ? size : close + 2;
+  }
+  if (cursor_ <= size && size - cursor_ >= 5) {
+    if (source_.compare(cursor_, 4, "<!--") == 0) cursor_ += 4;
+    if (source_.compare(cursor_, 3, "-->") == 0) cursor_ += 3;
+  }
+}
+
+bool StylesheetReader::skipCommentAtCursor() {
+  // Only these three characters can start a comment or a marker; testing them first keeps
+  // the common character at a single comparison.
+  const char c = source_[cursor_];
+  if (c != '/' && c != '<' && c != '-') return false;
+  const std::size_t before = cursor_;
+  skipComments();
+  return cursor_ != before;
+}
+
+void StylesheetReader::scanStep() {
+  unit_.clear();
+  while (!atEnd() && isWhiteSpace(source_[cursor_])) ++cursor_;
+  while (!atEnd()) {
+    skipComments();
+    if (atEnd()) return;  // only comments or markers remained: the state stays
+    if (state_ == ParserState::Start) {
+      if (scanSelectorText()) return;
+    } else {
+      scanBlockText();
+      return;
+    }
+  }
+}
+
+bool StylesheetReader::scanSelectorText() {
+  const std::size_t size = source_.size();
+  unit_.clear();
+  while (cursor_ < size) {
+    const char c = source_[cursor_];
+    if (c == '{' || c == ';') break;
+    if (skipCommentAtCursor()) continue;
+    if (c == '@') state_ = ParserState::AtRule;
+    if (!isWhiteSpace(c) && !isControl(c)) unit_.push_back(c);
+    ++cursor_;
+  }
+  if (cursor_ >= size) {
+    // A selector text that never meets its "{" is dropped, whatever it held.
+    unit_.clear();
+    state_ = ParserState::Start;
+    return true;
+  }
+  if (source_[cursor_] == ';') {
+    ++cursor_;
+    if (state_ != ParserState::AtRule) {  // a stray selector text: drop it and go on
+      unit_.clear();
+      return false;
+    }
+    // "@import ...;" and its kind end here, together with a "}" right after them.
+    state_ = ParserState::Start;
+    if (cursor_ < size && source_[cursor_] == '}') ++cursor_;
+    return true;
+  }
+  // On "{": an at-rule's block or a rule's block follows. An "@" anywhere in the collected
+  // text has already made the state AtRule.
+  if (state_ != ParserState::AtRule) state_ = ParserState::SelectorRead;
+  ++cursor_;
+  return true;
+}
+
+void StylesheetReader::scanBlockText() {
+  const std::size_t size = source_.size();
+  unit_.clear();
+  while (cursor_ < size) {
+    const char c = source_[cursor_];
+    if (c == '}') break;
+    if (skipCommentAtCursor()) continue;
+    // The space is kept; tab, line feed and carriage return are dropped, not replaced.
+    if (!isControl(c)) unit_.push_back(c);
+    ++cursor_;
+  }
+  if (cursor_ >= size && unit_.empty()) return;  // nothing but comments before the end
+  state_ = ParserState::BlockRead;
+  if (cursor_ < size) ++cursor_;
+}
+
+}  // namespace cssfilter

@@ -1,0 +1,62 @@
+// The first stage of reading a style sheet: the source text with its cursor, cut one step
+// at a time into selector texts (before a "{") and block texts (between "{" and "}"), with
+// comments, HTML comment markers and at-rules skipped.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cssfilter {
+
+// What the last step read; the numbers are part of the design.
+enum class ParserState : int {
+  Start = 1,         // between rules: the next step reads a selector text or an at-rule
+  SelectorRead = 2,  // a selector text ended by "{": the next step reads its block
+  BlockRead = 4,     // a block text has been read
+  AtRule = 6,        // an "@" was seen; if it opened a block, the next step reads that block
+};
+
+// One reading of one CSS text, used by one thread for one import call. Every step works in
+// time proportional to the text it consumes, and nothing already passed is looked at
+// again, so a whole reading is linear in the length of the text whatever it holds.
+class StylesheetReader {
+ public:
+  // Copies the zero-terminated 8-bit `text` (up to its first zero byte; null counts as
+  // empty) and puts the cursor at its start. True when the copy is not empty.
+  bool load(const char* text);
+
+  // True when the cursor is at or past the end of the text.
+  bool atEnd() const { return cursor_ >= source_.size(); }
+
+  // At the cursor, skips at most one comment ("/*" to the first "*/" after it, or to the
+  // end when unclosed), then, when at least five characters remain, one "<!--" and one
+  // "-->". Leaves the cursor alone when none of them starts there.
+  void skipComments();
+
+  // One step in the current state (Start, SelectorRead or AtRule; never BlockRead). On
+  // return, state() and unitText() tell what was read. Running out of text ends whatever
+  // is open; nothing is ever an error.
+  void scanStep();
+
+  ParserState state() const { return state_; }
+  void setState(ParserState state) { state_ = state; }
+  // The text collected by the last step.
+  const std::string& unitText() const { return unit_; }
+  std::size_t cursor() const { return cursor_; }
+
+ private:
+  // Collects a selector text; false when a ";" outside an at-rule dropped what was
+  // collected and the step goes on.
+  bool scanSelectorText();
+  void scanBlockText();
+  // Skips a comment or marker at the cursor; true when the cursor moved.
+  bool skipCommentAtCursor();
+
+  std::string source_;
+  std::size_t cursor_ = 0;
+  std::string unit_;
+  ParserState state_ = ParserState::Start;
+};
+
+}  // namespace cssfilter

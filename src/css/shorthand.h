@@ -1,0 +1,65 @@
+// Shorthand expansion: every (property name, value text) pair the parser reads becomes
+// zero or more single-property declarations, each checked on its own. No shorthand is
+// ever stored as such.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "css/vocabulary.h"
+#include "model/declaration.h"
+
+namespace cssfilter {
+
+// The four properties of a box-side family, in the order top, right, bottom, left.
+using BoxSideFamily = std::array<PropertyId, 4>;
+
+inline constexpr BoxSideFamily kBorderColorSides = {property::kBorderTopColor, property::kBorderRightColor,
+                                                    property::kBorderBottomColor, property::kBorderLeftColor};
+inline constexpr BoxSideFamily kBorderStyleSides = {property::kBorderTopStyle, property::kBorderRightStyle,
+                                                    property::kBorderBottomStyle, property::kBorderLeftStyle};
+inline constexpr BoxSideFamily kBorderWidthSides = {property::kBorderTopWidth, property::kBorderRightWidth,
+                                                    property::kBorderBottomWidth, property::kBorderLeftWidth};
+inline constexpr BoxSideFamily kMarginSides = {property::kMarginTop, property::kMarginRight,
+                                               property::kMarginBottom, property::kMarginLeft};
+inline constexpr BoxSideFamily kPaddingSides = {property::kPaddingTop, property::kPaddingRight,
+                                                property::kPaddingBottom, property::kPaddingLeft};
+
+// Appends to `list` the declarations the pair stands for, in the order they are written
+// in the rule. The name is looked up without regard to letter case; an unknown name adds
+// nothing.
+void expandDeclaration(DeclarationList& list, std::string_view name, std::string_view value);
+
+// The words of a value: one pair of enclosing quotes removed, then cut at each space
+// (0x20), white space after a space skipped. Only a first word can be empty (when the text
+// starts with a space).
+std::vector<std::string> splitWords(std::string_view value);
+
+// One to four words over the four sides (1: all; 2: top and bottom, right and left;
+// 3: top, right and left, bottom; 4: top, right, bottom, left); more than four add nothing.
+void expandBoxSides(DeclarationList& list, std::string_view value, const BoxSideFamily& family);
+// The same distribution for values already sorted out of a shorthand.
+void distributeBoxSides(DeclarationList& list, std::span<const std::string> values,
+                        const BoxSideFamily& family);
+
+// Widths, styles and colours in any order; then the four widths, the four styles and the
+// four colours, each group distributed as by expandBoxSides.
+void expandBorder(DeclarationList& list, std::string_view value);
+// "border-<side>-width", "-style" or "-color" for each word, in the order of the words.
+// `side` is "top", "right", "bottom" or "left".
+void expandBorderSide(DeclarationList& list, std::string_view side, std::string_view value);
+// Style, variant, weight, size with an optional "/line-height", and the first family.
+void expandFont(DeclarationList& list, std::string_view value);
+// Only the first family of a family list, without its quotes.
+void expandFontFamily(DeclarationList& list, std::string_view value);
+// Keeps the words "line-through", "underline" and "none" (exact case), in their order.
+void expandTextDecoration(DeclarationList& list, std::string_view value);
+// The list type and position keywords (exact case).
+void expandListStyle(DeclarationList& list, std::string_view value);
+// The first word that is a colour becomes the background colour; nothing else is kept.
+void expandBackground(DeclarationList& list, std::string_view value);
+
+}  // namespace cssfilter

@@ -1,0 +1,214 @@
+// Colour values: the colour table and the parsing of colour texts.
+#include "model/colour.h"
+
+#include <array>
+#include <cstddef>
+
+#include "css/char_class.h"
+#include "css/text.h"
+#include "model/colour_table.h"
+#include "platform/user_interface.h"
+
+namespace cssfilter {
+namespace {
+
+struct NamedColour {
+  std::string_view name;
+  std::string_view text;
+};
+
+constexpr NamedColour kNamedColours[] = {
+#define COLOUR(name, text) {name, text},
+#define SYSTEM_COLOUR(name, index)
+#include "model/colours.def"
+#undef SYSTEM_COLOUR
+#undef COLOUR
+};
+
+struct SystemColourName {
+  std::string_view name;
+  int index;
+};
+
+constexpr SystemColourName kSystemColourNames[] = {
+#define COLOUR(name, text)
+#define SYSTEM_COLOUR(name, index) {name, index},
+#include "model/colours.def"
+#undef SYSTEM_COLOUR
+#undef COLOUR
+};
+
+constexpr std::size_t kNamedCount = std::size(kNamedColours);
+constexpr std::size_t kSystemCount = std::size(kSystemColourNames);
+constexpr std::size_t kEntryCount = kNamedCount + kSystemCount;
+static_assert(kNamedCount == 147 && kSystemCount == 26);
+
+// "#rrggbb" for a 0x00BBGGRR colour, lower-case digits with leading zeros.
+std::array<char, 7> colourText(std::uint32_t colour) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::array<char, 7> text{'#'};
+  for (std::size_t component = 0; component < 3; ++component) {
+    const std::uint32_t byte = (colour >> (8 * component)) & 0xFF;
+    text[1 + 2 * component] = kDigits[byte >> 4];
+    text[2 + 2 * component] = kDigits[byte & 0xF];
+  }
+  return text;
+}
+
+constexpr std::uint32_t hashName(std::string_view name) {
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+// The 173 entries with an open-addressing index at a load below a fifth: a lookup hashes
+// the name once and compares one or two slots.
+class ColourTable {
+ public:
+  ColourTable() {
+    std::size_t n = 0;
+    for (const NamedColour& c : kNamedColours) entries_[n++] = {c.name, c.text, -1};
+    for (std::size_t i = 0; i < kSystemCount; ++i) {
+      systemTexts_[i] = colourText(platform::systemColour(kSystemColourNames[i].index));
+      entries_[n++] = {kSystemColourNames[i].name,
+                       std::string_view(systemTexts_[i].data(), systemTexts_[i].size()),
+                       kSystemColourNames[i].index};
+    }
+    for (std::size_t i = 0; i < kEntryCount; ++i) {
+      std::size_t s = hashName(entries_[i].name) & (kSlots - 1);
+      while (slots_[s] != 0) s = (s + 1) & (kSlots - 1);
+      slots_[s] = static_cast<std::int16_t>(i + 1);
+    }
+  }
+
+  const ColourTableEntry* find(std::string_view name) const {
+    for (std::size_t s = hashName(name) & (kSlots - 1);; s = (s + 1) & (kSlots - 1)) {
+      const int position = slots_[s];
+      if (position == 0) return nullptr;
+      if (entries_[position - 1].name == name) return &entries_[position - 1];
+    }
+  }
+
+  std::span<const ColourTableEntry> entries() const { return entries_; }
+
+ private:
+  static constexpr std::size_t kSlots = 1024;
+  std::array<std::array<char, 7>, kSystemCount> systemTexts_{};
+  std::array<ColourTableEntry, kEntryCount> entries_{};
+  std::array<std::int16_t, kSlots> slots_{};
+};
+
+// Built while the library loads, so the system colours are those of that moment; only
+// read afterwards, by any thread.
+const ColourTable kColourTable;
+
+// No colour name has more than 20 characters.
+constexpr std::size_t kLongestName = 20;
+
+// Six characters read as one base-16 number up to the first that is not a hex digit; the
+// digits read so far make the number, whose bytes are red, green, blue from the top.
+std::uint32_t hexColour(std::string_view six) {
+  std::uint32_t v = 0;
+  for (char c : six) {
+    if (!isHexDigit(c)) break;
+    v = v * 16 + hexDigitValue(c);
+  }
+  return ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) * 256 + (v & 0xFF) * 65536;
+}
+
+// "#rrggbb", or "#rgb" with each digit doubled.
+std::uint32_t hashForm(std::string_view text) {
+  if (text.size() == 7) return hexColour(text.substr(1));
+  if (text.size() == 4) {
+    const char six[6] = {text[1], text[1], text[2], text[2], text[3], text[3]};
+    return hexColour(std::string_view(six, 6));
+  }
+  return kNotAColour;
+}
+
+// Three components after "rgb(": integers 0 to 255, or, when the first has a "%" or a
+// fraction, percentages of 255 for all three. Digit runs saturate rather than wrap: the
+// numerator stops growing at 10^13 and a fraction contributes at most seven digits. Every
+// text whose figures fit in 32 bits gets exactly the value of plain 32-bit arithmetic;
+// longer runs get the value they mean (a huge component clamps to 255) instead of a
+// wrapped one, and the divisor can never become zero.
+std::uint32_t rgbForm(std::string_view text) {
+  constexpr std::uint64_t kNumberCap = 10'000'000'000'000;
+  constexpr std::uint64_t kDivisorCap = 1'000'000'000;
+  const std::size_t size = text.size();
+  std::size_t p = 0;
+  bool percent = false;
+  std::uint32_t result = 0;
+  const auto addDigit = [&](std::uint64_t n, char c) {
+    const std::uint64_t next = n * 10 + static_cast<std::uint64_t>(c - '0');
+    return next < kNumberCap ? next : kNumberCap;
+  };
+  for (int i = 0; i < 3; ++i) {
+    while (p < size && isWhiteSpace(text[p])) ++p;
+    if (p >= size || !isDigit(text[p])) return kNotAColour;
+    std::uint64_t n = 0;
+    std::uint64_t divisor = 100;
+    while (p < size && isDigit(text[p])) n = addDigit(n, text[p++]);
+    if (p >= size) return kNotAColour;
+    if (text[p] == '.') {
+      if (i == 0) {
+        percent = true;
+      } else if (!percent) {
+        return kNotAColour;
+      }
+      ++p;
+      if (p >= size || !isDigit(text[p])) return kNotAColour;
+      for (; p < size && isDigit(text[p]); ++p) {
+        if (divisor >= kDivisorCap) continue;
+        n = addDigit(n, text[p]);
+        divisor *= 10;
+      }
+      if (p >= size) return kNotAColour;
+    }
+    if (text[p] == '%') {
+      if (i == 0) {
+        percent = true;
+      } else if (!percent) {
+        return kNotAColour;
+      }
+      ++p;
+    }
+    if (percent) n = (n * 255 + divisor / 2) / divisor;
+    const std::uint32_t component = n > 255 ? 255 : static_cast<std::uint32_t>(n);
+    result += component << (8 * i);
+    if (i == 2) break;  // what follows the third component is not examined
+    while (p < size && isWhiteSpace(text[p])) ++p;
+    if (p >= size || text[p] != ',') return kNotAColour;
+    ++p;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::span<const ColourTableEntry> colourTableEntries() { return kColourTable.entries(); }
+
+bool isColourName(std::string_view lowerCaseName) {
+  return lowerCaseName.size() <= kLongestName && kColourTable.find(lowerCaseName) != nullptr;
+}
+
+std::string systemColourText(int index) {
+  const std::array<char, 7> text = colourText(platform::systemColour(index));
+  return std::string(text.data(), text.size());
+}
+
+std::uint32_t parseColour(std::string_view text) {
+  // Trailing white space goes; leading white space stays and makes the text no colour.
+  const std::string_view trimmed = trimmedRight(text);
+  if (trimmed.empty()) return kNotAColour;
+  if (trimmed[0] == '#') return hashForm(trimmed);
+  std::string lower(trimmed);
+  toLowerAscii(lower);
+  if (lower.size() <= kLongestName) {
+    if (const ColourTableEntry* entry = kColourTable.find(lower)) return hashForm(entry->text);
+  }
+  if (lower.starts_with("rgb(")) return rgbForm(std::string_view(lower).substr(4));
+  return kNotAColour;
+}
+
+}  // namespace cssfilter
