@@ -1,0 +1,54 @@
+// Fuzz target for the export: arbitrary bytes as the host document block of QZ_Export with
+// memory output. The host's block must come back unchanged, and a returned text block must
+// hold the reported number of bytes followed by a zero byte.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "cssfilter/cssfilter.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  HGLOBAL document = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size == 0 ? 1 : size);
+  check(document != nullptr);
+  {
+    void* bytes = GlobalLock(document);
+    check(bytes != nullptr);
+    if (size != 0) std::memcpy(bytes, data, size);
+    GlobalUnlock(document);
+  }
+  // An empty input stands for the smallest block there is; the export refuses it.
+  const std::size_t documentBytes = GlobalSize(document);
+
+  HGLOBAL text = nullptr;
+  std::uint32_t byteCount = 0xDEADBEEF;
+  const FilterError result = QZ_Export(document, INVALID_HANDLE_VALUE, &text, nullptr, &byteCount);
+  if (result == FILTER_OK) {
+    check(text != nullptr);
+    check(GlobalSize(text) >= std::size_t{byteCount} + 1);
+    const auto* chars = static_cast<const unsigned char*>(GlobalLock(text));
+    check(chars != nullptr);
+    check(chars[byteCount] == 0);
+    GlobalUnlock(text);
+    GlobalFree(text);
+  } else {
+    check(text == nullptr && byteCount == 0xDEADBEEF);  // no out-pointer written on failure
+    check(result == FILTER_BAD_INPUT || result == FILTER_VERSION_TOO_NEW || result == FILTER_BAD_STYLE_NAME);
+  }
+
+  check(GlobalSize(document) == documentBytes);
+  const void* after = GlobalLock(document);
+  check(after != nullptr);
+  check(size == 0 || std::memcmp(after, data, size) == 0);
+  GlobalUnlock(document);
+  GlobalFree(document);
+  return 0;
+}
