@@ -57,6 +57,7 @@ TEST(CodePage, MissingCharactersBecomeQuestionMarks) {
       {"CJK ideograph", u"a\u4E2Db", "a?b"},
       {"snowman", u"\u2603", "?"},
       {"lone surrogate", std::u16string{0xD800, u'x'}, "?x"},
+      {"surrogate pair, one mark per unit", u"\U0001F600", "??"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

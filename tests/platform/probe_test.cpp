@@ -41,6 +41,7 @@ TEST(Probe, ReadAndWriteAccess) {
       {"read-only page", readOnly, page, false, true},
       {"last byte of the read-only page", readOnly + page - 1, 1, false, true},
       {"read-only into read-write", readOnly + page - 8, 16, false, true},
+      {"read-write into read-only", pages.readWriteBefore() + page - 1, 2, false, true},
       {"no-access page", pages.noAccess(), 1, true, true},
       {"no-access, nothing asked", pages.noAccess(), 0, false, false},
       {"read-write into no-access", readWrite + page - 1, 2, true, true},
@@ -73,7 +74,10 @@ TEST(Probe, StringsEndAtTheirTerminatorOrTheLimit) {
 
   // The read-write page holds no zero byte: the text runs into the no-access page.
   EXPECT_TRUE(isBadStringPtr(nearEnd, SIZE_MAX));
-  EXPECT_FALSE(isBadStringPtr(nearEnd, 10)) << "the limit stops the scan inside the page";
+  for (std::size_t limit : {1, 9, 10}) {
+    SCOPED_TRACE(limit);
+    EXPECT_FALSE(isBadStringPtr(nearEnd, limit)) << "the limit stops the scan inside the page";
+  }
   EXPECT_TRUE(isBadStringPtr(nearEnd, 11));
 
   readWrite[page - 1] = 0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace cssfilter::platform {
 namespace {
 
@@ -15,6 +17,23 @@ TEST(UserInterface, WaitCursorIsSetAndRestored) {
   EXPECT_EQ(currentCursor(), wait);
   EXPECT_EQ(setCursor(previous), wait) << "setting returns the cursor it replaces";
   EXPECT_EQ(currentCursor(), previous);
+}
+
+TEST(UserInterface, CursorBelongsToTheThread) {
+  CursorHandle wait = loadWaitCursor();
+  CursorHandle previous = setCursor(wait);
+  CursorHandle seenByOther = wait;
+  CursorHandle setByOther = nullptr;
+  std::thread other([&] {
+    seenByOther = currentCursor();
+    setCursor(nullptr);
+    setByOther = currentCursor();
+  });
+  other.join();
+  EXPECT_NE(seenByOther, wait) << "another thread does not see this thread's cursor";
+  EXPECT_EQ(setByOther, nullptr);
+  EXPECT_EQ(currentCursor(), wait) << "another thread's change leaves this thread's cursor";
+  setCursor(previous);
 }
 
 TEST(UserInterface, ScreenResolution) { EXPECT_EQ(screenPixelsPerInchX(), 96); }

@@ -14,19 +14,24 @@
 
 namespace cssfilter::testing {
 
+void ProtectedPages::fill() {
+  std::memset(base_, 'w', pageSize_);
+  std::memset(base_ + pageSize_, 'r', pageSize_);
+  std::memset(base_ + 2 * pageSize_, 'w', pageSize_);
+}
+
 #ifdef _WIN32
 
 ProtectedPages::ProtectedPages() {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
   pageSize_ = info.dwPageSize;
-  base_ = static_cast<unsigned char*>(VirtualAlloc(nullptr, 3 * pageSize_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  base_ = static_cast<unsigned char*>(VirtualAlloc(nullptr, 4 * pageSize_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   if (base_ == nullptr) throw std::runtime_error("VirtualAlloc failed");
-  std::memset(base_, 'r', pageSize_);
-  std::memset(base_ + pageSize_, 'w', pageSize_);
+  fill();
   DWORD old;
-  if (!VirtualProtect(base_, pageSize_, PAGE_READONLY, &old) ||
-      !VirtualProtect(base_ + 2 * pageSize_, pageSize_, PAGE_NOACCESS, &old)) {
+  if (!VirtualProtect(base_ + pageSize_, pageSize_, PAGE_READONLY, &old) ||
+      !VirtualProtect(base_ + 3 * pageSize_, pageSize_, PAGE_NOACCESS, &old)) {
     throw std::runtime_error("VirtualProtect failed");
   }
 }
@@ -43,12 +48,12 @@ ProtectedPages::~ProtectedPages() { VirtualFree(base_, 0, MEM_RELEASE); }
 
 ProtectedPages::ProtectedPages() {
   pageSize_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  void* pages = mmap(nullptr, 3 * pageSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* pages = mmap(nullptr, 4 * pageSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (pages == MAP_FAILED) throw std::runtime_error("mmap failed");
   base_ = static_cast<unsigned char*>(pages);
-  std::memset(base_, 'r', pageSize_);
-  std::memset(base_ + pageSize_, 'w', pageSize_);
-  if (mprotect(base_, pageSize_, PROT_READ) != 0 || mprotect(base_ + 2 * pageSize_, pageSize_, PROT_NONE) != 0) {
+  fill();
+  if (mprotect(base_ + pageSize_, pageSize_, PROT_READ) != 0 ||
+      mprotect(base_ + 3 * pageSize_, pageSize_, PROT_NONE) != 0) {
     throw std::runtime_error("mprotect failed");
   }
 }
@@ -59,7 +64,7 @@ void* ProtectedPages::unmappedPage() const {
   return released;
 }
 
-ProtectedPages::~ProtectedPages() { munmap(base_, 3 * pageSize_); }
+ProtectedPages::~ProtectedPages() { munmap(base_, 4 * pageSize_); }
 
 #endif
 
