@@ -15,11 +15,11 @@ namespace cssfilter {
 namespace {
 
 using H = layout::RecordHeader;
-using test::BuiltDocument;
-using test::Bytes;
-using test::ExactBuffer;
-using test::HostDocumentBuilder;
-using test::StyleRecord;
+using testing::BuiltDocument;
+using testing::Bytes;
+using testing::ExactBuffer;
+using testing::HostDocumentBuilder;
+using testing::StyleRecord;
 using Lines = std::vector<std::string>;
 
 struct ExportedRule {

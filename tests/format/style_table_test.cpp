@@ -12,11 +12,11 @@ namespace {
 
 using layout::RecordHeader;
 using layout::StyleTable;
-using test::BuiltDocument;
-using test::ExactBuffer;
-using test::Bytes;
-using test::HostDocumentBuilder;
-using test::StyleRecord;
+using testing::BuiltDocument;
+using testing::ExactBuffer;
+using testing::Bytes;
+using testing::HostDocumentBuilder;
+using testing::StyleRecord;
 
 // The result code raised by locateStyleTable, or FILTER_OK when it returned.
 FilterError locateCode(const Bytes& bytes) {

@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-namespace cssfilter::test {
+namespace cssfilter::testing {
 namespace {
 
 using H = layout::RecordHeader;
@@ -219,4 +219,4 @@ Bytes globalBlockContents(platform::GlobalHandle block) {
   return bytes;
 }
 
-}  // namespace cssfilter::test
+}  // namespace cssfilter::testing

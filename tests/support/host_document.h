@@ -23,7 +23,7 @@
 #include "format/layout.h"
 #include "platform/global_memory.h"
 
-namespace cssfilter::test {
+namespace cssfilter::testing {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -157,4 +157,4 @@ class ExactBuffer {
 // The bytes of any global block (locked and unlocked again).
 Bytes globalBlockContents(platform::GlobalHandle block);
 
-}  // namespace cssfilter::test
+}  // namespace cssfilter::testing
