@@ -6,6 +6,7 @@
 #include "export/exporter.h"
 #include "filter/call_frame.h"
 #include "format/byte_view.h"
+#include "import/importer.h"
 #include "platform/probe.h"
 
 namespace {
@@ -34,6 +35,12 @@ CSSFILTER_API void CSSFILTER_CALL GetFilterInfo(FilterInfo* info) {
   view.writeAt<std::uint32_t>(12, 1);
   view.writeAt<std::uint16_t>(22, 47);
   std::memcpy(info, record, count);
+}
+
+CSSFILTER_API FilterError CSSFILTER_CALL QZ_Import(void* reserved1, void* reserved2, const void* cssText,
+                                                    HGLOBAL* styleDocumentOut, void* reserved5, void* reserved6) {
+  return cssfilter::runConversion<cssfilter::Importer>(reserved1, reserved2, cssText, styleDocumentOut, reserved5,
+                                                       reserved6);
 }
 
 CSSFILTER_API FilterError CSSFILTER_CALL QZ_Export(HGLOBAL styleDocument, HANDLE file, HGLOBAL* textOut,

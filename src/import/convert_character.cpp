@@ -1,0 +1,172 @@
+// Character formatting: font face, size, weight, style, decoration and colours reach the
+// character fields of the record header, each marked in attributeFlags; a size relative to
+// the surrounding text becomes a relative font-size entry instead.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "import/importer.h"
+#include "model/colour.h"
+#include "model/length.h"
+#include "platform/codepage.h"
+
+namespace cssfilter {
+namespace {
+
+using layout::RecordHeader;
+namespace attribute = layout::attribute;
+
+struct GenericFamily {
+  std::string_view generic;
+  std::string_view face;
+};
+// Compared byte for byte: "Serif" is a face name of its own.
+constexpr std::array<GenericFamily, 5> kGenericFamilies = {{
+    {"serif", "Times New Roman"},
+    {"sans-serif", "Arial"},
+    {"cursive", "Comic Sans MS"},
+    {"fantasy", "Impact"},
+    {"monospace", "Courier New"},
+}};
+
+std::string_view faceForFamily(std::string_view family) {
+  for (const auto& entry : kGenericFamilies)
+    if (entry.generic == family) return entry.face;
+  return family;
+}
+
+// No code page takes more than four bytes for one UTF-16 unit, so the units the face field
+// keeps come from this many leading bytes; converting only those keeps a huge family value
+// from costing its whole length again in every record that uses it.
+constexpr std::size_t kFaceBytesConverted = RecordHeader::faceNameWideUnits * 4 + 4;
+
+}  // namespace
+
+void Importer::convertCharacter() {
+  // Font family: the first piece of the comma-separated list, exactly as stored.
+  if (const std::string_view family = valueText(property::kFontFamily); !family.empty())
+    setFontName(faceForFamily(family.substr(0, family.find(','))));
+
+  // Font size: absolute lengths in the header (negated twips), relative sizes as an entry.
+  if (const std::string_view size = valueText(property::kFontSize); !size.empty()) {
+    const LengthValue length = parseLength(size);
+    if (isAbsoluteUnit(length.unit)) {
+      const std::int64_t negated = -static_cast<std::int64_t>(lengthToTwips(length.number, length.unit));
+      if (negated != 0) {
+        // Heights beyond 16 bits keep their low 16 bits, as the host field has no more.
+        setHeader<RecordHeader::FontHeight>(static_cast<std::int16_t>(static_cast<std::uint16_t>(negated)));
+        addAttributeFlags(attribute::kFontHeight);
+      }
+    } else if (length.unit == LengthUnit::Em && length.number != 0) {
+      writeNumericEntry(layout::entry_kind::kRelativeFontSize, layout::AttributeEntry::kUnitPercent,
+                        truncateToInt32(length.number * 100));
+    } else if (length.unit == LengthUnit::Percent && length.number != 0) {
+      writeNumericEntry(layout::entry_kind::kRelativeFontSize, layout::AttributeEntry::kUnitPercent,
+                        truncateToInt32(length.number));
+    }
+  }
+
+  switch (valueId(property::kFontWeight)) {
+    case value::kNormal:
+    case value::kLighter:
+    case value::kLight:
+    case value::kN100:
+    case value::kN200:
+    case value::kN300:
+    case value::kN400:
+    case value::kN500:
+      setHeader<RecordHeader::FontWeight>(400);
+      addAttributeFlags(attribute::kFontWeight);
+      break;
+    case value::kBold:
+    case value::kBolder:
+    case value::kN600:
+    case value::kN700:
+    case value::kN800:
+    case value::kN900:
+      setHeader<RecordHeader::FontWeight>(700);
+      addAttributeFlags(attribute::kFontWeight);
+      break;
+    default:
+      break;
+  }
+
+  switch (valueId(property::kFontStyle)) {
+    case value::kItalic:
+      setHeader<RecordHeader::Italic>(1);
+      addAttributeFlags(attribute::kItalic);
+      break;
+    case value::kNormal:
+      setHeader<RecordHeader::Italic>(0);
+      addAttributeFlags(attribute::kItalic);
+      break;
+    default:  // oblique has no host equivalent
+      break;
+  }
+
+  // Text decoration: words separated by blanks, left to right; a later word wins for the
+  // field it touches.
+  const std::string_view decoration = valueText(property::kTextDecoration);
+  for (std::size_t position = 0; position < decoration.size();) {
+    if (decoration[position] == ' ') {
+      ++position;
+      continue;
+    }
+    const std::size_t end = std::min(decoration.find(' ', position), decoration.size());
+    switch (valueIdOf(decoration.substr(position, end - position))) {
+      case value::kNone:
+        setHeader<RecordHeader::Underline>(0);
+        setHeader<RecordHeader::StrikeOut>(0);
+        addAttributeFlags(attribute::kUnderline | attribute::kStrikeOut);
+        break;
+      case value::kLineThrough:
+        setHeader<RecordHeader::StrikeOut>(1);
+        addAttributeFlags(attribute::kStrikeOut);
+        break;
+      case value::kUnderline:
+        setHeader<RecordHeader::Underline>(1);
+        addAttributeFlags(attribute::kUnderline);
+        break;
+      default:  // overline, blink and unknown words have no host equivalent
+        break;
+    }
+    position = end;
+  }
+
+  if (const std::string_view colour = valueText(property::kColor); !colour.empty()) {
+    if (const std::uint32_t value = parseColour(colour); value != kNotAColour) {
+      setHeader<RecordHeader::TextColour>(value);
+      addAttributeFlags(attribute::kTextColour);
+    }
+  }
+  if (const std::string_view colour = valueText(property::kBackgroundColor); !colour.empty()) {
+    if (const std::uint32_t value = parseColour(colour); value != kNotAColour) {
+      setHeader<RecordHeader::BackColour>(value);
+      addAttributeFlags(attribute::kBackColour);
+    }
+  }
+}
+
+void Importer::setFontName(std::string_view face) {
+  // 32 bytes of ANSI text, zero-padded, with no terminator when the face fills them.
+  const std::size_t narrowBytes = std::min(face.size(), RecordHeader::faceNameBytes);
+  std::memset(header_.data() + RecordHeader::faceNameOffset, 0, RecordHeader::faceNameBytes);
+  if (narrowBytes != 0) std::memcpy(header_.data() + RecordHeader::faceNameOffset, face.data(), narrowBytes);
+
+  // The same face in UTF-16, 32 units, zero-padded.
+  std::memset(header_.data() + RecordHeader::faceNameWideOffset, 0, RecordHeader::faceNameWideUnits * 2);
+  const std::string_view converted = face.substr(0, kFaceBytesConverted);
+  if (!converted.empty()) {
+    std::array<char16_t, kFaceBytesConverted> wide{};
+    const int units = platform::ansiToWide(converted.data(), static_cast<int>(converted.size()), wide.data(),
+                                           static_cast<int>(wide.size()));
+    const std::size_t kept = std::min(units > 0 ? static_cast<std::size_t>(units) : 0, RecordHeader::faceNameWideUnits);
+    MutableByteView view(header_.data(), header_.size());
+    for (std::size_t i = 0; i < kept; ++i)
+      view.writeAt<std::uint16_t>(RecordHeader::faceNameWideOffset + 2 * i, static_cast<std::uint16_t>(wide[i]));
+  }
+  addAttributeFlags(attribute::kFaceName);
+}
+
+}  // namespace cssfilter

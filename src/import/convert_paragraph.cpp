@@ -1,0 +1,390 @@
+// Paragraph formatting: alignment, page breaks, widow and orphan control, line spacing,
+// indents, borders and margins reach the paragraph fields of the record header; lists set
+// the list fields; white-space, the box properties and float become attribute entries.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "import/importer.h"
+#include "model/length.h"
+
+namespace cssfilter {
+namespace {
+
+using layout::RecordHeader;
+namespace paragraph_attribute = layout::paragraph_attribute;
+namespace paragraph_flag = layout::paragraph_flag;
+namespace entry_kind = layout::entry_kind;
+namespace code = layout::keyword_code;
+using layout::AttributeEntry;
+
+constexpr bool isWhiteSpace(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) {
+  if (text.size() != lowerCase.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = (text[i] >= 'A' && text[i] <= 'Z') ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != lowerCase[i]) return false;
+  }
+  return true;
+}
+
+// A decimal integer as a C library reads one: leading white space, an optional sign, then
+// digits up to the first other character; no digits give 0. Saturates instead of
+// overflowing, so twenty digits of widows are simply "many".
+std::int64_t readInteger(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isWhiteSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max();
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min(value * 10 + (text[i] - '0'), limit + 1);
+  return negative ? -value : value;
+}
+
+// The low 16 bits of a twips or percentage value, for the 16-bit header fields.
+constexpr std::uint16_t low16(std::int64_t value) { return static_cast<std::uint16_t>(static_cast<std::uint64_t>(value)); }
+constexpr std::int16_t signedLow16(std::int64_t value) { return static_cast<std::int16_t>(low16(value)); }
+
+// Border line styles of the summary: 7 double, 6 any other visible line, 2 no line.
+constexpr int kDoubleLine = 7, kSingleLine = 6, kNoLine = 2;
+
+int lineStyleOf(std::string_view text) {
+  switch (valueIdOf(text)) {
+    case value::kDouble:
+      return kDoubleLine;
+    case value::kDotted:
+    case value::kDashed:
+    case value::kSolid:
+    case value::kGroove:
+    case value::kRidge:
+    case value::kInset:
+    case value::kOutset:
+      return kSingleLine;
+    default:  // none, hidden, and anything not written as a lower-case keyword
+      return kNoLine;
+  }
+}
+
+// Side positions of the summary and of the margins: left, top, right, bottom.
+enum Side { kLeftSide = 0, kTopSide = 1, kRightSide = 2, kBottomSide = 3 };
+
+// The summary position of a border property, for the per-side families that run top,
+// right, bottom, left.
+constexpr Side sideOfTopRightBottomLeft(int offset) {
+  constexpr Side order[4] = {kTopSide, kRightSide, kBottomSide, kLeftSide};
+  return order[offset];
+}
+
+}  // namespace
+
+void Importer::convertParagraph() {
+  std::uint16_t flags = 0;
+  switch (valueId(property::kTextAlign)) {
+    case value::kRight: flags |= paragraph_flag::kAlignRight; break;
+    case value::kCenter: flags |= paragraph_flag::kAlignCentre; break;
+    case value::kJustify: flags |= paragraph_flag::kAlignJustify; break;
+    default: break;  // left is the host's default alignment
+  }
+  if (valueId(property::kPageBreakInside) == value::kAvoid) flags |= paragraph_flag::kKeepTogether;
+  if (valueId(property::kPageBreakAfter) == value::kAvoid) flags |= paragraph_flag::kKeepWithNext;
+  if (valueId(property::kPageBreakBefore) == value::kAlways) flags |= paragraph_flag::kPageBreak;
+
+  // Widow and orphan control: the larger of the two counts; an undeclared one counts as 2,
+  // so nearly every record carries the two-line control.
+  const std::int64_t widows = isDeclared(property::kWidows) ? readInteger(valueText(property::kWidows)) : 2;
+  const std::int64_t orphans = isDeclared(property::kOrphans) ? readInteger(valueText(property::kOrphans)) : 2;
+  const std::int64_t lines = std::max(widows, orphans);
+  if (lines == 2) flags |= paragraph_flag::kWidows2;
+  else if (lines == 3) flags |= paragraph_flag::kWidows3;
+  else if (lines >= 4) flags |= paragraph_flag::kWidows4;
+
+  if (flags != 0) {
+    setHeader<RecordHeader::ParagraphFlags>(flags);
+    addParagraphAttributeFlags(paragraph_attribute::kParagraphFlags);
+  }
+
+  if (const std::string_view lineHeight = valueText(property::kLineHeight); !lineHeight.empty()) {
+    std::optional<std::uint16_t> spacing;
+    if (equalsIgnoringCase(lineHeight, "normal")) {
+      spacing = 100;
+    } else {
+      const LengthValue length = parseLength(lineHeight);
+      if (isAbsoluteUnit(length.unit)) {
+        // Bit 15 marks twips; the low 15 bits hold them.
+        spacing = static_cast<std::uint16_t>(low16(lengthToTwips(length.number, length.unit)) | 0x8000);
+      } else if (length.unit == LengthUnit::Em) {
+        // The number is truncated before it is scaled: 1.5em is single spacing.
+        spacing = low16(truncateToInt32(std::trunc(length.number) * 100));
+      } else if (length.unit == LengthUnit::Percent) {
+        spacing = low16(truncateToInt32(length.number));
+      }
+    }
+    if (spacing) {
+      setHeader<RecordHeader::LineSpacing>(*spacing);
+      addParagraphAttributeFlags(paragraph_attribute::kLineSpacing);
+    }
+  }
+
+  if (!tableMode_) {
+    if (const std::string_view indent = valueText(property::kTextIndent); !indent.empty()) {
+      const LengthValue length = parseLength(indent);
+      if (isAbsoluteUnit(length.unit)) {
+        setHeader<RecordHeader::FirstLineIndent>(signedLow16(lengthToTwips(length.number, length.unit)));
+        addParagraphAttributeFlags(paragraph_attribute::kFirstLineIndent);
+      } else if (length.unit == LengthUnit::Percent) {
+        writeNumericEntry(entry_kind::kRelativeFirstLineIndent, AttributeEntry::kUnitPercent,
+                          truncateToInt32(length.number));
+      } else if (length.unit == LengthUnit::Em) {
+        writeNumericEntry(entry_kind::kRelativeFirstLineIndent, AttributeEntry::kUnitPercent,
+                          truncateToInt32(length.number * 100));
+      }
+    }
+
+    const BorderSummary borders = summariseBorders();
+    if (borders.someSideGiven) {
+      setHeader<RecordHeader::BorderWidth>(low16(borders.smallestWidthTwips));
+      addParagraphAttributeFlags(paragraph_attribute::kBorderWidth);
+      if (borders.smallestWidthTwips != 0) {
+        setHeader<RecordHeader::BorderFlags>(low16(borders.sideFlags));
+        addParagraphAttributeFlags(paragraph_attribute::kBorderFlags);
+      }
+    }
+
+    convertMargins();
+    convertWidth();
+    convertHeight();
+    convertPosition();
+    convertOffsets();
+  }
+
+  // In table mode this is the record's second float entry; the table-cell conversion wrote
+  // the first.
+  convertFloat();
+
+  switch (valueId(property::kWhiteSpace)) {
+    case value::kNormal: writeKeywordEntry(entry_kind::kWhiteSpace, code::kNormal); break;
+    case value::kPre: writeKeywordEntry(entry_kind::kWhiteSpace, code::kPre); break;
+    case value::kNowrap: writeKeywordEntry(entry_kind::kWhiteSpace, code::kNowrap); break;
+    default: break;
+  }
+}
+
+void Importer::convertList() {
+  std::uint16_t listType = 0;
+  std::uint8_t bullet = 0;
+  switch (valueId(property::kListStyleType)) {
+    case value::kNone: listType = 1; break;
+    case value::kDisc: listType = 2, bullet = 0xB7; break;
+    case value::kCircle: listType = 2, bullet = 0x6F; break;
+    case value::kSquare: listType = 2, bullet = 0x7F; break;
+    case value::kLowerRoman: listType = 7; break;
+    case value::kUpperRoman: listType = 6; break;
+    case value::kLowerAlpha:
+    case value::kLowerLatin: listType = 4; break;
+    case value::kUpperAlpha:
+    case value::kUpperLatin: listType = 5; break;
+    // Numbering systems the host lacks become decimal numbers.
+    case value::kDecimal:
+    case value::kDecimalLeadingZero:
+    case value::kLowerGreek:
+    case value::kArmenian:
+    case value::kGeorgian: listType = 3; break;
+    default: return;
+  }
+
+  // The list indents replace any margin-left and text-indent of the paragraph conversion,
+  // also for a list without markers.
+  addParagraphAttributeFlags(paragraph_attribute::kLeftIndent | paragraph_attribute::kFirstLineIndent |
+                             paragraph_attribute::kListType);
+  setHeader<RecordHeader::LeftIndent>(360);
+  setHeader<RecordHeader::FirstLineIndent>(-360);
+  setHeader<RecordHeader::ListType>(listType);
+  if (listType == 1) return;
+
+  if (listType == 2) {
+    addParagraphAttributeFlags(paragraph_attribute::kListWordC | paragraph_attribute::kBulletChar |
+                               paragraph_attribute::kBulletWord);
+    setHeader<RecordHeader::BulletChar>(bullet);
+    setHeader<RecordHeader::ListWordC>(0);
+    setHeader<RecordHeader::BulletWord>(0xFFFF);
+  } else {
+    addParagraphAttributeFlags(paragraph_attribute::kNumberingLevel | paragraph_attribute::kListWordC |
+                               paragraph_attribute::kNumberingStart);
+    setHeader<RecordHeader::NumberingStart>(1);
+    setHeader<RecordHeader::NumberingLevel>(1);
+    setHeader<RecordHeader::ListWordC>(32);
+  }
+  addParagraphAttributeFlags(paragraph_attribute::kListByte);
+  setHeader<RecordHeader::ListByte>(32);
+
+  if (valueId(property::kListStylePosition) == value::kInside) {
+    addParagraphAttributeFlags(paragraph_attribute::kLeftIndent | paragraph_attribute::kFirstLineIndent);
+    setHeader<RecordHeader::LeftIndent>(0);
+    setHeader<RecordHeader::FirstLineIndent>(0);
+  }
+}
+
+Importer::BorderSummary Importer::summariseBorders() {
+  BorderSummary summary;
+  std::array<int, 4> lineStyles = {0, 0, 0, 0};
+  // The declarations in the order written: a later width or style of a side replaces an
+  // earlier one, whichever shorthand or longhand it came from.
+  for (const Declaration* declaration : stylesheet_->matchingDeclarations(nameText_)) {
+    const PropertyId id = declaration->propertyId();
+    if (id >= property::kBorderTopWidth && id <= property::kBorderLeftWidth) {
+      // thin and thick give 0 here, and medium, a font-size keyword to parseLength, -220.
+      const LengthValue length = parseLength(declaration->value());
+      summary.widthsTwips[sideOfTopRightBottomLeft(id - property::kBorderTopWidth)] =
+          lengthToTwips(length.number, length.unit);
+    } else if (id >= property::kBorderTopStyle && id <= property::kBorderLeftStyle) {
+      lineStyles[sideOfTopRightBottomLeft(id - property::kBorderTopStyle)] = lineStyleOf(declaration->value());
+    }
+  }
+
+  constexpr std::array<std::uint32_t, 4> sideFlag = {0x1, 0x4, 0x2, 0x8};  // left, top, right, bottom
+  int runningStyle = 0;
+  for (int side = kLeftSide; side <= kBottomSide; ++side) {
+    std::int32_t& width = summary.widthsTwips[side];
+    if (width < 0) continue;  // not given
+    summary.someSideGiven = true;
+    if (width > 0 && lineStyles[side] != kNoLine) {
+      // A side whose style is not declared (0) shows a line too; while the running style is
+      // 0 the next visible side starts the summary again.
+      const auto widthTwips = static_cast<std::uint32_t>(width);
+      if (runningStyle == 0) {
+        summary.smallestWidthTwips = widthTwips;
+        runningStyle = lineStyles[side];
+      } else {
+        summary.smallestWidthTwips = std::min(summary.smallestWidthTwips, widthTwips);
+        if (lineStyles[side] != runningStyle) runningStyle = kSingleLine;  // mixed lines count as single
+      }
+      summary.sideFlags |= sideFlag[side];
+    } else {
+      width = 0;
+    }
+  }
+  if (summary.someSideGiven) summary.sideFlags |= runningStyle == kDoubleLine ? 0x40 : 0x20;
+  return summary;
+}
+
+void Importer::convertMargins() {
+  struct Margin {
+    double number = -1;
+    LengthUnit unit = LengthUnit::Unknown;
+  };
+  std::array<Margin, 4> margins;  // left, top, right, bottom
+  for (const Declaration* declaration : stylesheet_->matchingDeclarations(nameText_)) {
+    const PropertyId id = declaration->propertyId();
+    if (id < property::kMarginTop || id > property::kMarginLeft) continue;
+    const LengthValue length = parseLength(declaration->value());
+    margins[sideOfTopRightBottomLeft(id - property::kMarginTop)] = {length.number, length.unit};
+  }
+
+  const bool allEqual = std::all_of(margins.begin(), margins.end(), [&](const Margin& margin) {
+    return margin.number == margins[0].number && margin.unit == margins[0].unit;
+  });
+  std::array<std::int32_t, 4> twips;
+  for (std::size_t side = 0; side < margins.size(); ++side)
+    twips[side] = isAbsoluteUnit(margins[side].unit) ? lengthToTwips(margins[side].number, margins[side].unit) : -1;
+
+  if (allEqual) {
+    // One margin for all sides; a table-like style records it even when it is -1, that is
+    // when no margin is declared or the margins are not absolute lengths.
+    if (tableMode_) writeNumericEntry(entry_kind::kMargin, AttributeEntry::kUnitTwips, twips[kLeftSide]);
+  } else {
+    constexpr std::array<std::uint32_t, 4> kinds = {entry_kind::kMarginLeft, entry_kind::kMarginTop,
+                                                    entry_kind::kMarginRight, entry_kind::kMarginBottom};
+    for (std::size_t side = 0; side < twips.size(); ++side)
+      if (twips[side] >= 0) writeNumericEntry(kinds[side], AttributeEntry::kUnitTwips, twips[side]);
+  }
+
+  if (twips[kLeftSide] >= 0) {
+    setHeader<RecordHeader::LeftIndent>(signedLow16(twips[kLeftSide]));
+    addParagraphAttributeFlags(paragraph_attribute::kLeftIndent);
+  }
+  if (twips[kTopSide] >= 0) {
+    setHeader<RecordHeader::SpaceBefore>(signedLow16(twips[kTopSide]));
+    addParagraphAttributeFlags(paragraph_attribute::kSpaceBefore);
+  }
+  if (twips[kRightSide] >= 0) {
+    setHeader<RecordHeader::RightIndent>(signedLow16(twips[kRightSide]));
+    addParagraphAttributeFlags(paragraph_attribute::kRightIndent);
+  }
+  if (twips[kBottomSide] >= 0) {
+    setHeader<RecordHeader::SpaceAfter>(signedLow16(twips[kBottomSide]));
+    addParagraphAttributeFlags(paragraph_attribute::kSpaceAfter);
+  }
+}
+
+void Importer::writeBoxValue(std::uint32_t kind, std::string_view text) {
+  // Em is a plain number here, not scaled by 100 as in font sizes and indents.
+  const LengthValue length = parseLength(text);
+  std::uint32_t unitCode = 0;
+  std::int32_t value = 0;
+  if (isAbsoluteUnit(length.unit)) {
+    unitCode = AttributeEntry::kUnitTwips;
+    value = lengthToTwips(length.number, length.unit);
+  } else if (length.unit == LengthUnit::Percent || length.unit == LengthUnit::Em) {
+    unitCode = AttributeEntry::kUnitPercent;
+    value = truncateToInt32(length.number);
+  } else {
+    return;
+  }
+  if (value >= 0) writeNumericEntry(kind, unitCode, value);  // negative sizes and offsets are dropped
+}
+
+void Importer::convertWidth() {
+  if (const std::string_view width = valueText(property::kWidth); !width.empty())
+    writeBoxValue(entry_kind::kWidth, width);
+}
+
+void Importer::convertHeight() {
+  const std::string_view height = valueText(property::kHeight);
+  if (height.empty() || height == "auto") return;
+  const LengthValue length = parseLength(height);
+  if (isAbsoluteUnit(length.unit)) {
+    const std::int32_t twips = lengthToTwips(length.number, length.unit);
+    if (twips >= 0) writeNumericEntry(entry_kind::kHeight, AttributeEntry::kUnitTwips, twips);
+  } else if (length.unit == LengthUnit::Percent) {
+    const std::int32_t percent = truncateToInt32(length.number);
+    if (percent >= 0) writeNumericEntry(entry_kind::kHeight, AttributeEntry::kUnitPercent, percent);
+  }
+}
+
+void Importer::convertPosition() {
+  switch (valueId(property::kPosition)) {
+    case value::kStatic: writeKeywordEntry(entry_kind::kPosition, code::kStatic); break;
+    case value::kRelative: writeKeywordEntry(entry_kind::kPosition, code::kRelative); break;
+    case value::kAbsolute: writeKeywordEntry(entry_kind::kPosition, code::kAbsolute); break;
+    case value::kFixed: writeKeywordEntry(entry_kind::kPosition, code::kFixed); break;
+    default: break;
+  }
+}
+
+void Importer::convertOffsets() {
+  struct Offset {
+    PropertyId property;
+    std::uint32_t kind;
+  };
+  constexpr std::array<Offset, 4> offsets = {{{property::kTop, entry_kind::kTop},
+                                              {property::kRight, entry_kind::kRight},
+                                              {property::kBottom, entry_kind::kBottom},
+                                              {property::kLeft, entry_kind::kLeft}}};
+  for (const Offset& offset : offsets)
+    if (const std::string_view text = valueText(offset.property); !text.empty()) writeBoxValue(offset.kind, text);
+}
+
+void Importer::convertFloat() {
+  switch (valueId(property::kFloat)) {
+    case value::kLeft: writeKeywordEntry(entry_kind::kFloat, code::kLeft); break;
+    case value::kRight: writeKeywordEntry(entry_kind::kFloat, code::kRight); break;
+    default: break;
+  }
+}
+
+}  // namespace cssfilter

@@ -1,0 +1,109 @@
+// Style records: the display value decides the kind of host style and whether the style is
+// table-like; then the table-cell, paragraph, list and character conversions run in the
+// order in which their entries appear in the record, and the page-break entries close it.
+#include <optional>
+
+#include "import/importer.h"
+
+namespace cssfilter {
+namespace {
+
+using layout::RecordHeader;
+namespace code = layout::keyword_code;
+
+struct DisplayChoice {
+  std::optional<std::uint32_t> code;    // the display entry's keyword code, if one is written
+  std::optional<std::uint16_t> kind;    // the style kind, when the display value sets one
+  bool tableMode = false;
+  bool goOn = true;                     // false: the record ends after its display entry
+};
+
+// The choice for a declared display keyword; a style without one is decided by its cell
+// properties in convertStyle.
+std::optional<DisplayChoice> displayChoiceFor(ValueId display) {
+  constexpr std::uint16_t paragraph = layout::kParagraphStyle;
+  switch (display) {
+    case value::kInline: return DisplayChoice{code::kInline, layout::kCharacterStyle, false, true};
+    case value::kBlock: return DisplayChoice{code::kBlock, paragraph, false, true};
+    case value::kListItem: return DisplayChoice{code::kListItem, paragraph, false, true};
+    case value::kTable: return DisplayChoice{code::kTable, paragraph, true, true};
+    case value::kInlineTable: return DisplayChoice{code::kInlineTable, paragraph, true, true};
+    case value::kTableRow: return DisplayChoice{code::kTableRow, paragraph, true, true};
+    case value::kTableCell: return DisplayChoice{code::kTableCell, paragraph, true, true};
+    // Styles the host has no use for: the display entry alone, the kind left unclassified.
+    case value::kNone: return DisplayChoice{code::kNone, std::nullopt, false, false};
+    case value::kRunIn: return DisplayChoice{code::kRunIn, std::nullopt, false, false};
+    case value::kTableRowGroup: return DisplayChoice{code::kTableRowGroup, std::nullopt, false, false};
+    case value::kTableHeaderGroup: return DisplayChoice{code::kTableHeaderGroup, std::nullopt, false, false};
+    case value::kTableFooterGroup: return DisplayChoice{code::kTableFooterGroup, std::nullopt, false, false};
+    case value::kTableColumnGroup: return DisplayChoice{code::kTableColumnGroup, std::nullopt, false, false};
+    case value::kTableColumn: return DisplayChoice{code::kTableColumn, std::nullopt, false, false};
+    case value::kTableCaption: return DisplayChoice{code::kTableCaption, std::nullopt, false, false};
+    default: return std::nullopt;  // not declared, or not written as a lower-case keyword
+  }
+}
+
+// The code of a page-break keyword entry, if the value is one the host knows.
+std::optional<std::uint32_t> pageBreakCode(ValueId value) {
+  switch (value) {
+    case value::kLeft: return code::kLeft;
+    case value::kRight: return code::kRight;
+    case value::kAuto: return code::kAuto;
+    case value::kAlways: return code::kAlways;
+    case value::kAvoid: return code::kAvoid;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void Importer::convertStyle() {
+  tableMode_ = false;
+  matchedStyle_ = &stylesheet_->matchedStyle(nameText_);
+  // A style without declarations keeps its zero header and its name.
+  if (matchedStyle_->empty()) return;
+
+  DisplayChoice choice;
+  if (const auto declared = displayChoiceFor(valueId(property::kDisplay))) {
+    choice = *declared;
+  } else if (hasCellProperty()) {
+    choice = DisplayChoice{code::kTableCell, layout::kParagraphStyle, true, true};
+  } else {
+    choice = DisplayChoice{std::nullopt, layout::kParagraphStyle, false, true};
+  }
+  if (choice.kind) setHeader<RecordHeader::StyleKind>(*choice.kind);
+  tableMode_ = choice.tableMode;
+  if (choice.code) writeDisplayEntry(*choice.code);
+  if (!choice.goOn) return;
+
+  if (tableMode_) convertTableCell();
+  convertParagraph();
+  convertList();
+  convertCharacter();
+  convertPageBreaks();
+
+  // Numbered lists set the level themselves; every other converted style gets level 1 too.
+  if (headerField<RecordHeader::NumberingLevel>() == 0) {
+    setHeader<RecordHeader::NumberingLevel>(1);
+    addParagraphAttributeFlags(layout::paragraph_attribute::kNumberingLevel);
+  }
+}
+
+bool Importer::hasCellProperty() const {
+  // Only keyword values count: a padding (always a length) or a border colour written as a
+  // hex value does not make a style a table cell.
+  for (PropertyId id = property::kBorderTopColor; id <= property::kBorderLeftWidth; ++id)
+    if (valueId(id) != value::kUnknown) return true;
+  for (PropertyId id = property::kPaddingTop; id <= property::kPaddingLeft; ++id)
+    if (valueId(id) != value::kUnknown) return true;
+  return valueId(property::kVerticalAlign) != value::kUnknown;
+}
+
+void Importer::convertPageBreaks() {
+  if (const auto before = pageBreakCode(valueId(property::kPageBreakBefore)))
+    writeKeywordEntry(layout::entry_kind::kPageBreakBefore, *before);
+  if (const auto after = pageBreakCode(valueId(property::kPageBreakAfter)))
+    writeKeywordEntry(layout::entry_kind::kPageBreakAfter, *after);
+}
+
+}  // namespace cssfilter

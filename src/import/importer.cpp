@@ -1,0 +1,319 @@
+// The import driver: argument checks and decoding, the walk over every selector of every
+// rule, the staging buffer and its flushes into the growing global memory block, and the
+// block header.
+#include "import/importer.h"
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "css/parser.h"
+#include "format/filter_failure.h"
+#include "platform/codepage.h"
+#include "platform/probe.h"
+
+namespace cssfilter {
+namespace {
+
+using layout::RecordHeader;
+
+constexpr unsigned kBlockFlags = platform::kGlobalMoveable | platform::kGlobalZeroInit;
+constexpr std::uint16_t kByteOrderMark = 0xFEFF;
+constexpr std::uint16_t kSwappedByteOrderMark = 0xFFFE;
+
+// Probes are made a page at a time: 4096 bytes is the smallest page of every system the
+// filter runs on, so a probe never spans more than one page boundary it has not checked.
+constexpr std::size_t kProbePage = 4096;
+
+// Copies the caller's UTF-16 text, mark and terminating zero unit included, into `units`
+// in the machine's byte order, swapping the two bytes of every unit when `swapped`. Every
+// byte is probed before it is read, so a text that runs into memory that cannot be read
+// gives false instead of a fault. The caller's text need not be aligned.
+bool copyWideText(const unsigned char* text, bool swapped, std::vector<char16_t>& units) {
+  const std::size_t maxUnits = static_cast<std::size_t>(std::numeric_limits<int>::max()) - 1;
+  std::size_t readable = 0;  // bytes known to be readable from `text`
+  for (std::size_t offset = 0;; offset += 2) {
+    if (units.size() > maxUnits) return false;  // longer than the conversion can count
+    while (readable < offset + 2) {
+      const auto address = reinterpret_cast<std::uintptr_t>(text + readable);
+      const std::size_t toPageEnd = kProbePage - address % kProbePage;
+      if (platform::isBadReadPtr(text + readable, toPageEnd)) return false;
+      readable += toPageEnd;
+    }
+    const unsigned first = text[offset], second = text[offset + 1];
+    const auto unit = static_cast<char16_t>(swapped ? (first << 8) | second : first | (second << 8));
+    units.push_back(unit);
+    if (unit == 0) return true;
+  }
+}
+
+}  // namespace
+
+Importer::Importer(void* reserved1, void* reserved2, const void* cssText, platform::GlobalHandle* styleDocumentOut,
+                   void* reserved5, void* reserved6)
+    : reserved1_(reserved1),
+      reserved2_(reserved2),
+      input_(cssText),
+      styleDocumentOut_(styleDocumentOut),
+      reserved5_(reserved5),
+      reserved6_(reserved6) {}
+
+Importer::~Importer() { release(); }
+
+void Importer::release() noexcept {
+  if (block_ != nullptr) {
+    unlockBlock();
+    platform::globalFree(block_);
+    block_ = nullptr;
+  }
+  convertedText_.reset();
+  staging_.reset();
+  stagingCapacity_ = stagingUsed_ = recordStart_ = recordLength_ = 0;
+  nameText_.clear();
+  nameWide_.clear();
+  writtenNames_.clear();
+  matchedStyle_ = nullptr;
+  stylesheet_.reset();
+}
+
+void Importer::run() {
+  decodeInput();
+
+  stylesheet_ = std::make_unique<Stylesheet>();
+  if (parseStylesheet(cssText_, *stylesheet_) != 0) raise(FILTER_GENERAL_FAILURE);
+  if (stylesheet_->rules().empty()) raise(FILTER_GENERAL_FAILURE);
+
+  // Document order: rules first to last, each rule's selectors in the order written.
+  for (const auto& rule : stylesheet_->rules()) {
+    if (rule == nullptr) continue;
+    for (const auto& selector : rule->selectors()) convertSelector(selector.get());
+  }
+
+  if (recordCount_ != 0) {
+    flush(true);
+  } else {
+    block_ = platform::globalAlloc(kBlockFlags, layout::ImportHeader::size);
+    if (block_ == nullptr) raise(FILTER_OUT_OF_MEMORY);
+  }
+
+  MutableByteView document(lockBlock(), blockSize_);
+  document.write<layout::ImportHeader::BlockSize>(blockSize_);
+  document.write<layout::ImportHeader::FirstRecordOffset>(firstRecordOffset_);
+  document.write<layout::ImportHeader::DocumentConstant>(documentConstant_);
+  document.write<layout::ImportHeader::RecordCount>(static_cast<std::uint32_t>(recordCount_));
+  unlockBlock();
+
+  std::memcpy(styleDocumentOut_, &block_, sizeof block_);
+  block_ = nullptr;
+}
+
+void Importer::decodeInput() {
+  if (platform::isBadReadPtr(styleDocumentOut_, 8) || platform::isBadWritePtr(styleDocumentOut_, 8))
+    raise(FILTER_GENERAL_FAILURE);
+  const auto* bytes = static_cast<const unsigned char*>(input_);
+  // The first byte decides emptiness; the second is part of any non-empty text (at least
+  // its terminator), so a text whose first two bytes cannot be read is not a readable text.
+  if (bytes == nullptr || platform::isBadReadPtr(bytes, 1) || bytes[0] == 0) raise(FILTER_BAD_INPUT);
+  if (platform::isBadReadPtr(bytes, 2)) raise(FILTER_BAD_INPUT);
+
+  const auto firstUnit = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+  if (firstUnit == kByteOrderMark || firstUnit == kSwappedByteOrderMark) {
+    std::vector<char16_t> units;
+    if (!copyWideText(bytes, firstUnit == kSwappedByteOrderMark, units)) raise(FILTER_BAD_INPUT);
+    // The count takes in the mark; converting that many units after the mark takes in the
+    // terminator instead, so the 8-bit text fits in exactly `count` bytes in any code page
+    // that gives one byte per unit.
+    const int count = platform::wideLength(units.data());
+    if (count <= 0) raise(FILTER_BAD_INPUT);
+    convertedText_ = std::make_unique<char[]>(static_cast<std::size_t>(count));
+    if (platform::wideToAnsi(units.data() + 1, count, convertedText_.get(), count) == 0) raise(FILTER_BAD_INPUT);
+    cssText_ = convertedText_.get();
+  } else {
+    const char* text = static_cast<const char*>(input_);
+    if (platform::isBadStringPtr(text, std::numeric_limits<std::size_t>::max())) raise(FILTER_BAD_INPUT);
+    cssText_ = text;
+  }
+
+  staging_ = std::make_unique<unsigned char[]>(kStagingCapacity);
+  stagingCapacity_ = kStagingCapacity;
+  stagingUsed_ = recordStart_ = recordLength_ = 0;
+}
+
+void Importer::convertSelector(const Selector* selector) {
+  if (selector == nullptr) return;
+  nameText_ = selector->text();
+
+  // The name in UTF-16 with its terminating zero unit; a text that does not convert gives
+  // the empty name.
+  nameWide_.clear();
+  nameBytes_ = 0;
+  if (nameText_.size() < static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
+    const int units = platform::ansiToWide(nameText_.c_str(), -1, nullptr, 0);
+    if (units > 0) {
+      nameWide_.resize(static_cast<std::size_t>(units));
+      const int written = platform::ansiToWide(nameText_.c_str(), -1, nameWide_.data(), units);
+      nameWide_.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+    }
+  }
+  nameBytes_ = static_cast<std::uint32_t>(nameWide_.size() * 2);
+
+  if (isDuplicateName()) return;
+  // The header's name length has 16 bits: a longer name can never be compared equal to a
+  // record's stored length, so such names never count as duplicates.
+  if (nameBytes_ <= 0xFFFF) writtenNames_.insert(nameWide_);
+
+  beginRecord();
+  convertStyle();
+  std::memcpy(staging_.get() + recordStart_, header_.data(), header_.size());
+}
+
+bool Importer::isDuplicateName() const {
+  // Equivalent to comparing the stored length and the name bytes, terminator included, of
+  // every record written so far: letter case is significant.
+  if (recordCount_ == 0 || nameBytes_ > 0xFFFF) return false;
+  return writtenNames_.contains(nameWide_);
+}
+
+void Importer::beginRecord() {
+  ++recordCount_;
+  recordStart_ = stagingUsed_;
+  recordLength_ = 0;
+  tableMode_ = false;
+  matchedStyle_ = nullptr;
+
+  header_.fill(0);
+  // Lengths of 64 KiB or more keep their low 16 bits: the field has no room for more.
+  setHeader<RecordHeader::NameLength>(static_cast<std::uint16_t>(nameBytes_));
+  setHeader<RecordHeader::TextColour>(layout::kTextColourNotSet);
+  setHeader<RecordHeader::BackColour>(layout::kBackColourNotSet);
+
+  append(header_.data(), header_.size());
+  append(nameWide_.data(), nameBytes_);
+}
+
+void Importer::append(const void* bytes, std::size_t length) {
+  if (length > stagingCapacity_ - stagingUsed_) {
+    if (recordStart_ != 0) flush(false);
+    if (length > stagingCapacity_ - stagingUsed_) {
+      // A record that does not fit even alone: grow to exactly the size it needs. The record
+      // size is a 32-bit field, so a record cannot grow beyond that.
+      if (length > std::numeric_limits<std::uint32_t>::max() - stagingUsed_) raise(FILTER_OUT_OF_MEMORY);
+      const std::size_t capacity = stagingUsed_ + length;
+      auto grown = std::make_unique<unsigned char[]>(capacity);
+      if (stagingUsed_ != 0) std::memcpy(grown.get(), staging_.get(), stagingUsed_);
+      staging_ = std::move(grown);
+      stagingCapacity_ = capacity;
+      recordStart_ = stagingUsed_ - recordLength_;
+    }
+  }
+  if (length != 0) std::memcpy(staging_.get() + recordStart_ + recordLength_, bytes, length);
+  recordLength_ += length;
+  stagingUsed_ += length;
+  setHeader<RecordHeader::RecordSize>(static_cast<std::uint32_t>(recordLength_));
+}
+
+void Importer::flush(bool final) {
+  const std::size_t moving = final ? stagingUsed_ : stagingUsed_ - recordLength_;
+  if (moving == 0) return;
+  // The block header holds the size in 32 bits.
+  if (moving > std::numeric_limits<std::uint32_t>::max() - blockSize_) raise(FILTER_OUT_OF_MEMORY);
+  const std::size_t grownSize = blockSize_ + moving;
+
+  if (block_ != nullptr) {
+    platform::GlobalHandle grown = platform::globalReAlloc(block_, grownSize, kBlockFlags);
+    if (grown == nullptr) raise(FILTER_OUT_OF_MEMORY);  // the old block stays ours and is freed
+    block_ = grown;
+  } else {
+    // The first 16 bytes stay zero until the block header is written at the end.
+    block_ = platform::globalAlloc(kBlockFlags, grownSize);
+    if (block_ == nullptr) raise(FILTER_OUT_OF_MEMORY);
+  }
+  auto* data = static_cast<unsigned char*>(lockBlock());
+  std::memcpy(data + blockSize_, staging_.get(), moving);
+  blockSize_ = static_cast<std::uint32_t>(grownSize);
+  unlockBlock();
+
+  if (final) {
+    recordLength_ = 0;
+  } else if (recordLength_ != 0) {
+    std::memmove(staging_.get(), staging_.get() + recordStart_, recordLength_);
+  }
+  stagingUsed_ = recordLength_;
+  recordStart_ = 0;
+}
+
+void* Importer::lockBlock() {
+  lockedBlock_ = platform::globalLock(block_);
+  if (lockedBlock_ == nullptr) raise(FILTER_OUT_OF_MEMORY);
+  return lockedBlock_;
+}
+
+void Importer::unlockBlock() noexcept {
+  if (lockedBlock_ == nullptr) return;
+  platform::globalUnlock(block_);
+  lockedBlock_ = nullptr;
+}
+
+void Importer::writeKeywordEntry(std::uint32_t kind, std::uint32_t code) {
+  using layout::AttributeEntry;
+  MutableByteView entry(entry_.data(), entry_.size());
+  entry.write<AttributeEntry::Size>(AttributeEntry::kKeywordSize);
+  entry.write<AttributeEntry::Kind>(kind);
+  entry.write<AttributeEntry::Code>(code);
+  entry.write<AttributeEntry::ValueType>(0);
+  entry.write<AttributeEntry::Reserved>(0);
+  append(entry_.data(), entry_.size());
+}
+
+void Importer::writeNumericEntry(std::uint32_t kind, std::uint32_t unitCode, std::int32_t value) {
+  using layout::AttributeEntry;
+  MutableByteView entry(entry_.data(), entry_.size());
+  entry.write<AttributeEntry::Size>(AttributeEntry::kNumericSize);
+  entry.write<AttributeEntry::Kind>(kind);
+  entry.write<AttributeEntry::Code>(unitCode);
+  entry.write<AttributeEntry::ValueType>(AttributeEntry::kNumericValueType);
+  entry.write<AttributeEntry::Reserved>(0);
+  append(entry_.data(), entry_.size());
+  unsigned char payload[4];
+  storeLittleEndian<std::int32_t>(payload, value);
+  append(payload, sizeof payload);
+}
+
+void Importer::writeDisplayEntry(std::uint32_t code) {
+  // In table mode the head announces 52 bytes: the table-cell block that completes the entry
+  // is appended by the table-cell conversion, right after this head.
+  using layout::AttributeEntry;
+  MutableByteView entry(entry_.data(), entry_.size());
+  entry.write<AttributeEntry::Size>(tableMode_ ? AttributeEntry::kTableDisplaySize : AttributeEntry::kKeywordSize);
+  entry.write<AttributeEntry::Kind>(layout::entry_kind::kDisplay);
+  entry.write<AttributeEntry::Code>(code);
+  entry.write<AttributeEntry::ValueType>(0);
+  entry.write<AttributeEntry::Reserved>(0);
+  append(entry_.data(), entry_.size());
+}
+
+void Importer::addAttributeFlags(std::uint32_t bits) {
+  setHeader<RecordHeader::AttributeFlags>(headerField<RecordHeader::AttributeFlags>() | bits);
+}
+
+void Importer::addParagraphAttributeFlags(std::uint32_t bits) {
+  setHeader<RecordHeader::ParagraphAttributeFlags>(headerField<RecordHeader::ParagraphAttributeFlags>() | bits);
+}
+
+std::string_view Importer::valueText(PropertyId id) const {
+  if (matchedStyle_ == nullptr) return {};
+  const auto& properties = matchedStyle_->properties();
+  const auto found = properties.find(id);
+  return found == properties.end() ? std::string_view() : std::string_view(found->second);
+}
+
+ValueId Importer::valueId(PropertyId id) const {
+  const std::string_view text = valueText(id);
+  return text.empty() ? value::kUnknown : valueIdOf(text);
+}
+
+bool Importer::isDeclared(PropertyId id) const {
+  return matchedStyle_ != nullptr && matchedStyle_->properties().contains(id);
+}
+
+}  // namespace cssfilter
