@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cssfilter/cssfilter.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -163,6 +165,26 @@ TEST(GlobalMemory, InvalidHandlesAreRefused) {
   }
   EXPECT_EQ(globalLock(nullptr), nullptr);
   EXPECT_EQ(globalSize(nullptr), 0u);
+}
+
+// A host makes and frees blocks with the public functions (the system's on Windows); the
+// filter's handles and the host's are the same.
+TEST(GlobalMemory, PublicFunctionsShareHandlesWithTheFilter) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8);
+  ASSERT_NE(block, nullptr);
+  block = GlobalReAlloc(block, 64, GMEM_MOVEABLE | GMEM_ZEROINIT);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(globalSize(block), 64u);
+  EXPECT_EQ(GlobalSize(block), 64u);
+
+  auto* data = static_cast<unsigned char*>(globalLock(block));
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(allBytesAre(data, 0, 64, 0));
+  EXPECT_EQ(GlobalLock(block), data);
+  EXPECT_NE(GlobalUnlock(block), 0) << "one of the two locks is left";
+  EXPECT_FALSE(globalUnlock(block));
+  EXPECT_EQ(globalFree(block), nullptr);
+  EXPECT_EQ(GlobalFree(block), block) << "already freed";
 }
 
 }  // namespace
