@@ -145,7 +145,7 @@ BuiltDocument HostDocumentBuilder::build() const {
   using layout::StyleTable;
   BuiltDocument doc;
   Bytes& out = doc.bytes;
-  out.resize(ExportHeader::size, 0);
+  out.assign(ExportHeader::size, 0);
 
   std::vector<Section> sections = sections_;
   if (sections.empty()) sections.push_back({u"styles", {}});
