@@ -70,7 +70,7 @@ TEST(GlobalMemory, ReAllocKeepsContentsAndZeroFillsGrowth) {
   fillCounting(static_cast<unsigned char*>(globalLock(block)), 16);
   globalUnlock(block);
 
-  // Large enough that the data cannot stay where it was on any allocator.
+  // A large growth, which usually moves the data.
   constexpr std::size_t kGrown = 1 << 20;
   block = globalReAlloc(block, kGrown, kMovableZeroed);
   ASSERT_NE(block, nullptr);

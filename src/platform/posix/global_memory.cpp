@@ -16,9 +16,10 @@
 //   shrink in place; growing it fails.
 // - GlobalFree frees a block whatever its lock count.
 //
-// Movable blocks move on every resize, and bytes not zero-filled on request hold 0xCD, so
-// that a caller keeping a stale address, or relying on zeros it did not ask for, is caught by
-// the tests and the address sanitizer rather than by a host.
+// Movable blocks are resized with realloc, which keeps large growing blocks cheap and, under
+// the address sanitizer, always moves the data, so a caller keeping a stale address is caught
+// there. Bytes not zero-filled on request hold 0xCD, so a caller relying on zeros it did not
+// ask for is caught by the tests rather than by a host.
 #include "platform/global_memory.h"
 
 #include <cstdint>
@@ -129,18 +130,22 @@ GlobalHandle reAllocLocked(Registry& r, GlobalHandle handle, std::size_t bytes, 
     return handle;
   }
 
-  unsigned char* moved = newStorage(bytes);
-  if (moved == nullptr) return nullptr;
   const std::size_t kept = bytes < block->size ? bytes : block->size;
-  if (kept > 0) std::memcpy(moved, block->data, kept);
-  fillNew(moved, kept, bytes, flags);
   if (!block->fixed) {
-    std::free(block->data);
-    block->data = moved;
+    // bytes > 0 here, and a discarded block's null data makes this a fresh allocation.
+    auto* resized = static_cast<unsigned char*>(std::realloc(block->data, bytes));
+    if (resized == nullptr) return nullptr;
+    fillNew(resized, kept, bytes, flags);
+    block->data = resized;
     block->size = bytes;
     return handle;
   }
-  // A fixed block is its own handle, so moving it gives it a new one.
+  // A fixed block is its own handle, so moving it gives it a new one; the old block stays
+  // until the new one is registered.
+  unsigned char* moved = newStorage(bytes);
+  if (moved == nullptr) return nullptr;
+  if (kept > 0) std::memcpy(moved, block->data, kept);
+  fillNew(moved, kept, bytes, flags);
   Block movedBlock = *block;
   movedBlock.data = moved;
   movedBlock.size = bytes;
