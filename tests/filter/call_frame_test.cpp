@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>  // declares ::raise(int), as the Windows toolchain's headers do anyway
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,20 @@
 
 #include "format/filter_failure.h"
 #include "platform/user_interface.h"
+
+// Conversion code calls raise unqualified, from inside the namespace, with one of the
+// header's enumerators: that call must throw the code, never reach the C library's
+// ::raise(int) (a signal) through the enumerators' global namespace.
+namespace cssfilter {
+namespace {
+
+struct UnqualifiedRaise {
+  void run() { raise(FILTER_OUTPUT_FAILED); }
+  void release() noexcept {}
+};
+
+}  // namespace
+}  // namespace cssfilter
 
 namespace {
 
@@ -106,6 +121,10 @@ TEST(CallFrame, FailedAllocationIsAGeneralFailure) {
   EXPECT_EQ((cssfilter::runConversion<UnallocatableConversion>(&journal, Ending::Succeeds, FilterError{0})),
             FILTER_GENERAL_FAILURE);
   EXPECT_TRUE(journal.steps.empty());
+}
+
+TEST(CallFrame, UnqualifiedRaiseThrowsTheCode) {
+  EXPECT_EQ(cssfilter::runConversion<cssfilter::UnqualifiedRaise>(), FILTER_OUTPUT_FAILED);
 }
 
 // The wait cursor is current while the object runs; the caller's cursor is back before

@@ -452,6 +452,7 @@ void importCases(const Filter& filter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);  // keep every line if the filter crashes
   HMODULE library = LoadLibraryA("cssfilter.dll");
   if (library == nullptr) {
     std::printf("FAILED: cssfilter.dll does not load (error %lu)\n", GetLastError());
