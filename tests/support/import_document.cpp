@@ -1,6 +1,8 @@
 // Reads import-form documents into named fields and checks their structure.
 #include "support/import_document.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <sstream>
 
@@ -323,6 +325,41 @@ ImportResult importWideCss(std::u16string_view css, bool bigEndian) {
   for (char16_t unit : css) put(unit);
   put(0);
   return importText(bytes.data());
+}
+
+ImportedRecord importRecord(std::string_view css) {
+  const ImportResult result = importCss(css);
+  if (result.code != FILTER_OK) {
+    ADD_FAILURE() << "QZ_Import gave " << result.code << " for: " << css;
+    return {};
+  }
+  const ImportedDocument& document = *result.document;
+  for (const auto& problem : document.problems) ADD_FAILURE() << problem << " in the document of: " << css;
+  if (document.records.size() != 1) {
+    ADD_FAILURE() << document.records.size() << " records for: " << css;
+    return {};
+  }
+  return document.records[0];
+}
+
+ImportedRecord paragraphStyle(std::u16string_view name) {
+  ImportedRecord record;
+  record.styleKind = layout::kParagraphStyle;
+  record.paragraphFlags = layout::paragraph_flag::kWidows2;
+  record.numberingLevel = 1;
+  record.paragraphAttributeFlags = layout::paragraph_attribute::kParagraphFlags | layout::paragraph_attribute::kNumberingLevel;
+  record.name = name;
+  return record;
+}
+
+void expectRecords(const std::vector<RecordCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.css);
+    ImportedRecord expected = paragraphStyle(u"p");
+    c.expect(expected);
+    const ImportedRecord actual = importRecord(c.css);
+    EXPECT_EQ(differences(sized(expected), actual), "") << describe(actual);
+  }
 }
 
 }  // namespace cssfilter::testing

@@ -1,0 +1,149 @@
+// Style records: the display value decides the style kind, the display entry and whether
+// the conversion goes on; cell properties make a style table-like; page-break entries; the
+// order of the entries across the conversions.
+#include <gtest/gtest.h>
+
+#include "format/layout.h"
+#include "support/import_document.h"
+
+namespace cssfilter::testing {
+namespace {
+
+using Entry = ImportedEntry;
+namespace kind = layout::entry_kind;
+constexpr std::uint32_t kTwips = layout::AttributeEntry::kUnitTwips;
+constexpr std::uint32_t kPercent = layout::AttributeEntry::kUnitPercent;
+
+// The table-cell block and margin entry of a table-like style that declares nothing else.
+const ImportedTableCell kDefaultCell{.flags = 0x300};
+const Entry kNoMargin = Entry::numeric(kind::kMargin, kTwips, -1);
+
+TEST(StyleRecords, DisplayValuesThatGoOn) {
+  expectRecords({
+      {"p { color: red }",
+       [](ImportedRecord& r) {
+         r.textColour = 0x0000FF;
+         r.attributeFlags = 0x80;
+       }},
+      {"p { display: inline }",
+       [](ImportedRecord& r) {
+         r.styleKind = layout::kCharacterStyle;
+         r.entries = {Entry::keyword(kind::kDisplay, 6)};
+       }},
+      {"p { display: block }", [](ImportedRecord& r) { r.entries = {Entry::keyword(kind::kDisplay, 7)}; }},
+      {"p { display: list-item }", [](ImportedRecord& r) { r.entries = {Entry::keyword(kind::kDisplay, 23)}; }},
+      // The reader keeps the capitals, the import compares exactly: no display at all.
+      {"p { display: BLOCK }", [](ImportedRecord&) {}},
+      // The reader drops inherit, so the style is one without display.
+      {"p { display: inherit; color: red }",
+       [](ImportedRecord& r) {
+         r.textColour = 0x0000FF;
+         r.attributeFlags = 0x80;
+       }},
+  });
+}
+
+TEST(StyleRecords, DisplayValuesThatStopAfterTheEntry) {
+  const std::pair<const char*, std::uint32_t> cases[] = {
+      {"none", 21},
+      {"run-in", 8},
+      {"table-row-group", 13},
+      {"table-header-group", 14},
+      {"table-footer-group", 15},
+      {"table-column-group", 17},
+      {"table-column", 18},
+      {"table-caption", 20},
+  };
+  for (const auto& [display, code] : cases) {
+    SCOPED_TRACE(display);
+    // Everything else of the style is left out: kind 0, numbering level 0, no flags.
+    const ImportedRecord expected = sized({.name = u"p", .entries = {Entry::keyword(kind::kDisplay, code)}});
+    const ImportedRecord actual = importRecord(std::string("p { display: ") + display +
+                                               "; color: red; margin-left: 1in; page-break-before: always }");
+    EXPECT_EQ(differences(expected, actual), "");
+  }
+}
+
+TEST(StyleRecords, TableLikeDisplayValues) {
+  const std::pair<const char*, std::uint32_t> cases[] = {
+      {"table", 11}, {"inline-table", 12}, {"table-row", 16}, {"table-cell", 19}};
+  for (const auto& [display, code] : cases) {
+    SCOPED_TRACE(display);
+    ImportedRecord expected = paragraphStyle(u"p");
+    expected.entries = {Entry::tableDisplay(code, kDefaultCell), kNoMargin};
+    EXPECT_EQ(differences(sized(expected), importRecord(std::string("p { display: ") + display + " }")), "");
+  }
+}
+
+TEST(StyleRecords, KeywordCellPropertiesMakeATableCell) {
+  const auto cell = [](ImportedRecord& r) { r.entries = {Entry::tableDisplay(19, kDefaultCell), kNoMargin}; };
+  expectRecords({
+      {"p { border-top-style: solid }", cell},
+      {"p { border-top-width: thin }", cell},  // thin is a keyword, and a width of 0
+      {"p { vertical-align: top }", cell},
+      // Lengths and colours are no keywords: ordinary paragraph styles.
+      {"p { border-top-width: 2px }",
+       [](ImportedRecord& r) {
+         r.borderWidth = 30;
+         r.borderFlags = 0x24;
+         r.paragraphAttributeFlags |= 0x180;
+       }},
+      {"p { padding-left: 4pt }", [](ImportedRecord&) {}},
+      {"p { border-top-color: #ff0000 }", [](ImportedRecord&) {}},
+      {"p { border-left-color: red }", [](ImportedRecord&) {}},
+  });
+}
+
+TEST(StyleRecords, PageBreakEntriesFollowTheOtherEntries) {
+  expectRecords({
+      {"p { page-break-before: always }",
+       [](ImportedRecord& r) {
+         r.paragraphFlags |= 0x10;
+         r.entries = {Entry::keyword(kind::kPageBreakBefore, 35)};
+       }},
+      {"p { page-break-after: left; page-break-before: avoid }",
+       [](ImportedRecord& r) {
+         r.entries = {Entry::keyword(kind::kPageBreakBefore, 36), Entry::keyword(kind::kPageBreakAfter, 34)};
+       }},
+      {"p { page-break-after: avoid }",
+       [](ImportedRecord& r) {
+         r.paragraphFlags |= 0x08;
+         r.entries = {Entry::keyword(kind::kPageBreakAfter, 36)};
+       }},
+      {"p { page-break-before: right; page-break-after: auto }",
+       [](ImportedRecord& r) {
+         r.entries = {Entry::keyword(kind::kPageBreakBefore, 33), Entry::keyword(kind::kPageBreakAfter, 37)};
+       }},
+      {"p { page-break-before: inherit; color: red }",
+       [](ImportedRecord& r) {
+         r.textColour = 0x0000FF;
+         r.attributeFlags = 0x80;
+       }},
+  });
+}
+
+TEST(StyleRecords, EntriesComeInConversionOrder) {
+  // Display, then the paragraph's margins, box entries, float and white-space, then the
+  // character conversion's relative size, then the page breaks: whatever the order written.
+  expectRecords({{"p { page-break-after: always; font-size: 150%; white-space: pre; float: right; top: 1in;"
+                  " position: relative; height: 1in; width: 50%; margin-left: 1in; text-indent: 10%;"
+                  " display: list-item }",
+                  [](ImportedRecord& r) {
+                    r.leftIndent = 1440;
+                    r.paragraphAttributeFlags |= 0x2;
+                    r.entries = {Entry::keyword(kind::kDisplay, 23),
+                                 Entry::numeric(kind::kRelativeFirstLineIndent, kPercent, 10),
+                                 Entry::numeric(kind::kMarginLeft, kTwips, 1440),
+                                 Entry::numeric(kind::kWidth, kPercent, 50),
+                                 Entry::numeric(kind::kHeight, kTwips, 1440),
+                                 Entry::keyword(kind::kPosition, 29),
+                                 Entry::numeric(kind::kTop, kTwips, 1440),
+                                 Entry::keyword(kind::kFloat, 33),
+                                 Entry::keyword(kind::kWhiteSpace, 26),
+                                 Entry::numeric(kind::kRelativeFontSize, kPercent, 150),
+                                 Entry::keyword(kind::kPageBreakAfter, 35)};
+                  }}});
+}
+
+}  // namespace
+}  // namespace cssfilter::testing
