@@ -26,7 +26,8 @@ ProtectedPages::ProtectedPages() {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
   pageSize_ = info.dwPageSize;
-  base_ = static_cast<unsigned char*>(VirtualAlloc(nullptr, 4 * pageSize_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  base_ = static_cast<unsigned char*>(
+      VirtualAlloc(nullptr, 4 * pageSize_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   if (base_ == nullptr) throw std::runtime_error("VirtualAlloc failed");
   fill();
   DWORD old;
@@ -38,7 +39,8 @@ ProtectedPages::ProtectedPages() {
 
 void* ProtectedPages::unmappedPage() const {
   void* released = VirtualAlloc(nullptr, pageSize_, MEM_RESERVE, PAGE_NOACCESS);
-  if (released == nullptr || !VirtualFree(released, 0, MEM_RELEASE)) throw std::runtime_error("VirtualFree failed");
+  if (released == nullptr || !VirtualFree(released, 0, MEM_RELEASE))
+    throw std::runtime_error("VirtualFree failed");
   return released;
 }
 

@@ -23,8 +23,8 @@ namespace cssfilter::testing {
 namespace {
 
 HANDLE openFile(const std::string& path, DWORD access, DWORD creation) {
-  HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("CreateFileA failed");
   return h;
 }
@@ -69,9 +69,13 @@ std::uint64_t TempFile::position() const {
 
 namespace {
 
-int descriptorOf(platform::FileHandle handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)); }
+int descriptorOf(platform::FileHandle handle) {
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+}
 
-platform::FileHandle handleOf(int fd) { return reinterpret_cast<platform::FileHandle>(static_cast<std::intptr_t>(fd)); }
+platform::FileHandle handleOf(int fd) {
+  return reinterpret_cast<platform::FileHandle>(static_cast<std::intptr_t>(fd));
+}
 
 }  // namespace
 
@@ -101,7 +105,8 @@ platform::FileHandle TempFile::readOnlyHandle() {
 }
 
 void TempFile::seek(std::uint64_t offset) {
-  if (lseek(descriptorOf(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) throw std::runtime_error("seek failed");
+  if (lseek(descriptorOf(handle_), static_cast<off_t>(offset), SEEK_SET) < 0)
+    throw std::runtime_error("seek failed");
 }
 
 std::uint64_t TempFile::position() const {

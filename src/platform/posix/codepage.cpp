@@ -29,7 +29,8 @@ char16_t unitOf(unsigned char byte) {
 }
 
 char byteOf(char16_t unit) {
-  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<char>(static_cast<unsigned char>(unit));
+  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
+    return static_cast<char>(static_cast<unsigned char>(unit));
   for (unsigned i = 0; i < 32; ++i) {
     if (kHighRange[i] == unit) return static_cast<char>(static_cast<unsigned char>(0x80 + i));
   }

@@ -8,7 +8,9 @@ namespace platform = cssfilter::platform;
 
 extern "C" {
 
-CSSFILTER_API HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) { return platform::globalAlloc(flags, bytes); }
+CSSFILTER_API HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) {
+  return platform::globalAlloc(flags, bytes);
+}
 
 CSSFILTER_API HGLOBAL GlobalReAlloc(HGLOBAL block, size_t bytes, unsigned int flags) {
   return platform::globalReAlloc(block, bytes, flags);
