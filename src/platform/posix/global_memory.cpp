@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -189,7 +190,7 @@ void* globalLock(GlobalHandle handle) {
   Block* block = find(r, handle);
   if (block == nullptr || block->data == nullptr) return nullptr;
   if (!block->fixed) {
-    if (block->lockCount == UINT32_MAX) return nullptr;
+    if (block->lockCount == std::numeric_limits<unsigned>::max()) return nullptr;
     ++block->lockCount;
   }
   return block->data;
