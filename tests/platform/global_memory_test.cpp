@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace cssfilter::platform {
 namespace {
@@ -165,6 +167,35 @@ TEST(GlobalMemory, InvalidHandlesAreRefused) {
   }
   EXPECT_EQ(globalLock(nullptr), nullptr);
   EXPECT_EQ(globalSize(nullptr), 0u);
+}
+
+// Calls on several threads at once, as from a host converting on more than one thread.
+TEST(GlobalMemory, ThreadsShareTheBlocksSafely) {
+  constexpr int kThreads = 4, kRounds = 2000;
+  std::vector<int> damaged(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &damaged] {
+      const auto mark = static_cast<unsigned char>(t + 1);
+      for (int round = 0; round < kRounds; ++round) {
+        GlobalHandle block = globalAlloc(kMovableZeroed, 16);
+        block = globalReAlloc(block, 64, kMovableZeroed);
+        auto* data = static_cast<unsigned char*>(globalLock(block));
+        if (data == nullptr) {
+          ++damaged[t];
+          continue;
+        }
+        std::memset(data, mark, 64);
+        globalUnlock(block);
+        data = static_cast<unsigned char*>(globalLock(block));
+        if (data == nullptr || !allBytesAre(data, 0, 64, mark)) ++damaged[t];
+        globalUnlock(block);
+        if (globalFree(block) != nullptr) ++damaged[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(damaged[t], 0) << "thread " << t;
 }
 
 // A host makes and frees blocks with the public functions (the system's on Windows); the
