@@ -9,9 +9,9 @@
 
 namespace {
 
-using cssfilter::test::Bytes;
-using cssfilter::test::HostDocumentBuilder;
-using cssfilter::test::StyleRecord;
+using cssfilter::testing::Bytes;
+using cssfilter::testing::HostDocumentBuilder;
+using cssfilter::testing::StyleRecord;
 namespace layout = cssfilter::layout;
 using H = layout::RecordHeader;
 
