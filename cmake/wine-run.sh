@@ -3,6 +3,7 @@
 # tree, with Wine's diagnostics off, and with the prefix created only once even when many
 # tests start at the same time.
 #   wine-run.sh WINE PREFIX PROGRAM [ARGUMENTS...]
+#   wine-run.sh WINE PREFIX --prepare    only makes sure the prefix exists
 set -eu
 wine=$1 prefix=$2
 shift 2
@@ -16,5 +17,9 @@ if [ ! -e "$prefix.ready" ]; then
       touch "$prefix.ready"
     fi
   ) 9>"$prefix.lock"
+fi
+if [ "${1-}" = --prepare ]; then
+  # The prefix answers: a builtin program runs in it.
+  exec "$wine" cmd /c exit 0
 fi
 exec "$wine" "$@"
