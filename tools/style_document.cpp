@@ -21,22 +21,30 @@ std::string decimal(T value) {
   return std::string(digits, end);
 }
 
-std::string hex(std::uint64_t value, int width) {
+// Upper-case hexadecimal digits, at least `width` of them.
+std::string hexDigits(std::uint64_t value, int width) {
   char digits[17];
   const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
   std::string text(digits, end);
   for (char& c : text)
     if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
   if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
-  return "0x" + text;
+  return text;
+}
+
+std::string hex(std::uint64_t value, int width) {
+  std::string text = "0x";
+  text += hexDigits(value, width);
+  return text;
 }
 
 // A text for a listing line: printable ASCII as it is, anything else as \xNN or \uNNNN.
 std::string escapeByte(unsigned char c) {
   if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') return std::string(1, static_cast<char>(c));
   if (c == '"' || c == '\\') return std::string{'\\', static_cast<char>(c)};
-  std::string code = hex(c, 2);
-  return "\\x" + code.substr(2);
+  std::string text = "\\x";
+  text += hexDigits(c, 2);
+  return text;
 }
 
 std::string quotedBytes(ByteView bytes) {
@@ -54,7 +62,8 @@ std::string quotedUtf16(ByteView bytes, std::size_t maxUnits) {
     if (*unit < 0x80) {
       text += escapeByte(static_cast<unsigned char>(*unit));
     } else {
-      text += "\\u" + hex(*unit, 4).substr(2);
+      text += "\\u";
+      text += hexDigits(*unit, 4);
     }
   }
   return text + "\"";
@@ -131,7 +140,7 @@ std::string colour(std::uint32_t value) {
       value == layout::kBackColourNotSetAlt)
     return text + " (not set)";
   if (value > 0xFFFFFF) return text;
-  const auto part = [&](int shift) { return hex((value >> shift) & 0xFF, 2).substr(2); };
+  const auto part = [&](int shift) { return hexDigits((value >> shift) & 0xFF, 2); };
   return text + " (#" + part(0) + part(8) + part(16) + ")";
 }
 
@@ -251,8 +260,10 @@ class Lister {
     for (std::size_t i = 0; i < bytes->size(); ++i) {
       if (bytes->data()[i] == 0) continue;
       std::string hexBytes;
-      for (std::size_t j = 0; j < bytes->size(); ++j)
-        hexBytes += (j ? " " : "") + hex(bytes->data()[j], 2).substr(2);
+      for (std::size_t j = 0; j < bytes->size(); ++j) {
+        if (j != 0) hexBytes += ' ';
+        hexBytes += hexDigits(bytes->data()[j], 2);
+      }
       line("unused bytes " + decimal(begin) + " to " + decimal(end - 1) + ": " + hexBytes);
       return;
     }
@@ -451,9 +462,16 @@ Dump dumpImportDocument(ByteView document) {
     const auto nameLength = *record.read<Header::NameLength>();
     const auto name = record.slice(Header::nameOffset, nameLength);
     const auto kind = *record.read<Header::StyleKind>();
-    dump.text += "\nrecord " + decimal(i + 1) + " at offset " + decimal(walk.records[i].offset) + ": " +
-                 (name ? quotedUtf16(*name, nameLength / 2u) : std::string("(name does not fit)")) + ", " +
-                 styleKindName(kind) + (kind > 2 ? " " + decimal(kind) : "") + "\n";
+    std::string& text = dump.text;
+    text += "\nrecord " + decimal(i + 1) + " at offset " + decimal(walk.records[i].offset) + ": ";
+    text += name ? quotedUtf16(*name, nameLength / 2u) : std::string("(name does not fit)");
+    text += ", ";
+    text += styleKindName(kind);
+    if (kind > layout::kCharacterStyle) {
+      text += ' ';
+      text += decimal(kind);
+    }
+    text += '\n';
     if (!name) {
       dump.error = "the name of record " + decimal(i + 1) + " does not fit in its record";
       return dump;

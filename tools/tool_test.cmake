@@ -1,6 +1,7 @@
 # Helpers for the tool's CTest scripts: run the tool (through the emulator when
 # cross-built) and check its exit code, its messages and its output files.
 file(MAKE_DIRECTORY ${WORK})
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 
 # run_tool(<expected exit code> <stdout file or ""> <stderr pattern or ""> ARGS...)
 function(run_tool expected_code stdout_file stderr_pattern)
