@@ -47,7 +47,8 @@ cssfilter::testing::Bytes tableOf(int styles) {
 void report(benchmark::State& state, int styles, std::uint32_t textBytes) {
   state.SetItemsProcessed(state.iterations() * styles);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(textBytes));
-  state.counters["styles/s"] = benchmark::Counter(static_cast<double>(styles), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["styles/s"] =
+      benchmark::Counter(static_cast<double>(styles), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["text bytes"] = static_cast<double>(textBytes);
 }
 

@@ -133,7 +133,8 @@ void reduceAgainstParent(WorkingTable& table, std::size_t index) {
   clearIf(resetIfInherited<H::Italic>(bytes, record, parent, 0), attribute::kItalic);
   clearIf(resetIfInherited<H::Underline>(bytes, record, parent, 0), attribute::kUnderline);
   clearIf(resetIfInherited<H::StrikeOut>(bytes, record, parent, 0), attribute::kStrikeOut);
-  clearIf(resetIfInherited<H::TextColour>(bytes, record, parent, layout::kTextColourNotSet), attribute::kTextColour);
+  clearIf(resetIfInherited<H::TextColour>(bytes, record, parent, layout::kTextColourNotSet),
+          attribute::kTextColour);
   clearIf(resetIfInherited<H::BackColour>(bytes, record, parent, layout::kBackColourNotSetAlt),
           attribute::kBackColour);
   bytes.write<H::AttributeFlags>(flags, record);
@@ -180,7 +181,9 @@ std::string selectorTextOf(const std::u16string& name) {
 class DeclarationBuilder {
  public:
   explicit DeclarationBuilder(DeclarationList& list) : list_(list) {}
-  void add(PropertyId id, std::string_view text) { list_.push_back(ModelFactory::instance().createDeclaration(id, text)); }
+  void add(PropertyId id, std::string_view text) {
+    list_.push_back(ModelFactory::instance().createDeclaration(id, text));
+  }
 
  private:
   DeclarationList& list_;
@@ -188,21 +191,31 @@ class DeclarationBuilder {
 
 std::string_view alignmentOf(std::uint16_t paragraphFlags) {
   switch (paragraphFlags & paragraph_flag::kAlignMask) {
-    case paragraph_flag::kAlignRight: return "right";
-    case paragraph_flag::kAlignCentre: return "center";
-    case paragraph_flag::kAlignJustify: return "justify";
-    default: return "left";
+    case paragraph_flag::kAlignRight:
+      return "right";
+    case paragraph_flag::kAlignCentre:
+      return "center";
+    case paragraph_flag::kAlignJustify:
+      return "justify";
+    default:
+      return "left";
   }
 }
 
 std::string_view listStyleTypeOf(std::uint16_t listType, std::uint8_t bulletChar) {
   switch (listType) {
-    case 3: return "decimal";
-    case 4: return "lower-alpha";
-    case 5: return "upper-alpha";
-    case 6: return "upper-roman";
-    case 7: return "lower-roman";
-    default: break;
+    case 3:
+      return "decimal";
+    case 4:
+      return "lower-alpha";
+    case 5:
+      return "upper-alpha";
+    case 6:
+      return "upper-roman";
+    case 7:
+      return "lower-roman";
+    default:
+      break;
   }
   if (bulletChar == 0x6F) return "circle";
   if (bulletChar == 0x7F) return "square";
@@ -221,8 +234,9 @@ void addParagraphDeclarations(ByteView record, int screenDpi, DeclarationBuilder
   if (flags & paragraph_flag::kKeepTogether) out.add(property::kPageBreakInside, "avoid");
   if (flags & paragraph_flag::kKeepWithNext) out.add(property::kPageBreakAfter, "avoid");
   if (flags & paragraph_flag::kPageBreak) out.add(property::kPageBreakAfter, "always");
-  for (const auto& [bit, lines] : {std::pair{paragraph_flag::kWidows2, "2"}, std::pair{paragraph_flag::kWidows3, "3"},
-                                   std::pair{paragraph_flag::kWidows4, "4"}}) {
+  for (const auto& [bit, lines] :
+       {std::pair{paragraph_flag::kWidows2, "2"}, std::pair{paragraph_flag::kWidows3, "3"},
+        std::pair{paragraph_flag::kWidows4, "4"}}) {
     if (!(flags & bit)) continue;
     out.add(property::kWidows, lines);
     out.add(property::kOrphans, lines);
@@ -284,8 +298,10 @@ void addCharacterDeclarations(ByteView record, bool paragraphStyle, DeclarationB
   const std::int16_t fontHeight = field<H::FontHeight>(record);
   if (isSet(attribute::kFontHeight) && fontHeight != 0) out.add(property::kFontSize, pointsText(-fontHeight));
   const std::uint16_t fontWeight = field<H::FontWeight>(record);
-  if (isSet(attribute::kFontWeight) && fontWeight != 0) out.add(property::kFontWeight, fontWeight == 700 ? "bold" : "normal");
-  if (isSet(attribute::kItalic)) out.add(property::kFontStyle, field<H::Italic>(record) != 0 ? "italic" : "normal");
+  if (isSet(attribute::kFontWeight) && fontWeight != 0)
+    out.add(property::kFontWeight, fontWeight == 700 ? "bold" : "normal");
+  if (isSet(attribute::kItalic))
+    out.add(property::kFontStyle, field<H::Italic>(record) != 0 ? "italic" : "normal");
 
   std::string decoration;
   if (isSet(attribute::kUnderline) && field<H::Underline>(record) != 0) decoration += "underline ";
@@ -314,7 +330,8 @@ void convertRecord(ByteView record, int screenDpi, Stylesheet& stylesheet) {
   if (paragraphStyle) addParagraphDeclarations(record, screenDpi, out);
   addCharacterDeclarations(record, paragraphStyle, out);
 
-  if (!declarations->empty()) stylesheet.addRule(factory.createRule(std::move(selectors), std::move(declarations)));
+  if (!declarations->empty())
+    stylesheet.addRule(factory.createRule(std::move(selectors), std::move(declarations)));
 }
 
 bool isNormalStyleName(const std::u16string& name) { return foldBasicLatin(name, true) == u"[NORMAL]"; }

@@ -25,8 +25,8 @@ int readScreenDpi() {
 
 }  // namespace
 
-Exporter::Exporter(platform::GlobalHandle document, platform::FileHandle file, platform::GlobalHandle* textOut,
-                   void* reserved4, std::uint32_t* byteCountOut)
+Exporter::Exporter(platform::GlobalHandle document, platform::FileHandle file,
+                   platform::GlobalHandle* textOut, void* reserved4, std::uint32_t* byteCountOut)
     : document_(document),
       file_(file),
       textOut_(textOut),

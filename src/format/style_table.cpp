@@ -60,7 +60,8 @@ std::optional<StyleTableLocation> locateStyleTable(ByteView document) {
     table = skipNamedSections(document, advance(document, 0, sectionOffset), sectionCount);
   }
 
-  if (required(document.read<StyleTable::TableLength>(table)) <= StyleTable::kMinTableLength) return std::nullopt;
+  if (required(document.read<StyleTable::TableLength>(table)) <= StyleTable::kMinTableLength)
+    return std::nullopt;
   const std::uint16_t styleCount = required(document.read<StyleTable::StyleCount>(table));
   if (styleCount == 0) return std::nullopt;
 

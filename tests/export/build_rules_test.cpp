@@ -174,7 +174,13 @@ TEST(BuildRules, AlignmentLineSpacingAndLists) {
       {"lower-roman", 0, 0, 7, 0x6F, 0, {"list-style-type: lower-roman", "list-style-position: inside"}},
       {"circle", 0, 0, 2, 0x6F, 360, {"list-style-type: circle", "list-style-position: inside"}},
       {"disc", 0, 0, 2, 0xB7, 0, {"list-style-type: disc", "list-style-position: inside"}},
-      {"an unknown list type is a bullet", 0, 0, 0, 0x7F, 0, {"list-style-type: square", "list-style-position: inside"}},
+      {"an unknown list type is a bullet",
+       0,
+       0,
+       0,
+       0x7F,
+       0,
+       {"list-style-type: square", "list-style-position: inside"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -266,9 +272,15 @@ TEST(BuildRules, CharacterValuesThatMeanNotSet) {
       {"underline flag with no underline", em().set<H::AttributeFlags>(0x10), {"text-decoration: none"}},
       {"strike-out flag with no strike-out", em().set<H::AttributeFlags>(0x20), {"text-decoration: none"}},
       {"flags on zero values", em(), {"font-style: normal", "text-decoration: none"}},
-      {"weight other than bold", em().set<H::FontWeight>(400), {"font-weight: normal", "font-style: normal", "text-decoration: none"}},
-      {"background 0x80000000", em().set<H::BackColour>(0x80000000), {"font-style: normal", "text-decoration: none"}},
-      {"text colour black", em().set<H::TextColour>(0), {"font-style: normal", "text-decoration: none", "color: #000000"}},
+      {"weight other than bold",
+       em().set<H::FontWeight>(400),
+       {"font-weight: normal", "font-style: normal", "text-decoration: none"}},
+      {"background 0x80000000",
+       em().set<H::BackColour>(0x80000000),
+       {"font-style: normal", "text-decoration: none"}},
+      {"text colour black",
+       em().set<H::TextColour>(0),
+       {"font-style: normal", "text-decoration: none", "color: #000000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -291,8 +303,10 @@ TEST(BuildRules, StyleNamesBecomeSelectors) {
 TEST(BuildRules, ANameThatCannotBeASelectorFailsTheExport) {
   for (const char16_t* name : {u"#id", u"a{", u"}", u"a/b", u"@media", u"back\\slash"}) {
     SCOPED_TRACE(::testing::Message() << "name of " << std::u16string(name).size() << " units");
-    const BuiltDocument doc =
-        HostDocumentBuilder().record(StyleRecord::paragraph(u"fine")).record(StyleRecord::paragraph(name)).build();
+    const BuiltDocument doc = HostDocumentBuilder()
+                                  .record(StyleRecord::paragraph(u"fine"))
+                                  .record(StyleRecord::paragraph(name))
+                                  .build();
     EXPECT_EQ(buildCode(doc), FILTER_BAD_STYLE_NAME);
   }
   // Only exported records are looked at.
@@ -303,7 +317,7 @@ TEST(BuildRules, ANameThatCannotBeASelectorFailsTheExport) {
 
 TEST(BuildRules, RecordsWithoutANameOrOfAnotherKindAreSkipped) {
   const auto rules = rulesOf({
-      StyleRecord::paragraph(u""),                                  // nameLength 2
+      StyleRecord::paragraph(u""),  // nameLength 2
       StyleRecord::paragraph(u"zero").set<H::NameLength>(0),
       StyleRecord::paragraph(u"kind0").set<H::StyleKind>(0),
       StyleRecord::paragraph(u"kind3").set<H::StyleKind>(3),
@@ -314,8 +328,10 @@ TEST(BuildRules, RecordsWithoutANameOrOfAnotherKindAreSkipped) {
 }
 
 TEST(BuildRules, NamesAreReadOnlyWithinNameLengthAndTheRecord) {
-  BuiltDocument doc =
-      HostDocumentBuilder().record(StyleRecord::paragraph(u"Heading")).record(StyleRecord::paragraph(u"Caption")).build();
+  BuiltDocument doc = HostDocumentBuilder()
+                          .record(StyleRecord::paragraph(u"Heading"))
+                          .record(StyleRecord::paragraph(u"Caption"))
+                          .build();
   doc.patch<H::NameLength>(doc.recordOffsets[0], 7);            // three units and a half, no terminator
   doc.patch<H::NameLength>(doc.recordOffsets[1], 0xFFFF);       // far beyond the record
   doc.patch<H::RecordSize>(doc.recordOffsets[1], H::size + 4);  // the record holds two units
@@ -361,11 +377,13 @@ StyleRecord baseStyle() {
   return base;
 }
 
-const Lines kBaseDeclarations = {
-    "text-align: left",        "margin-left: 36pt",   "margin-right: 0pt", "margin-top: 0pt",
-    "margin-bottom: 6pt",      "line-height: 100%",   "list-style-type: decimal",
-    "list-style-position: outside", "font-family: Arial", "font-size: 12pt", "font-weight: bold",
-    "font-style: italic",      "color: #FF0000",      "background-color: #FFFFFF"};
+const Lines kBaseDeclarations = {"text-align: left",         "margin-left: 36pt",
+                                 "margin-right: 0pt",        "margin-top: 0pt",
+                                 "margin-bottom: 6pt",       "line-height: 100%",
+                                 "list-style-type: decimal", "list-style-position: outside",
+                                 "font-family: Arial",       "font-size: 12pt",
+                                 "font-weight: bold",        "font-style: italic",
+                                 "color: #FF0000",           "background-color: #FFFFFF"};
 
 TEST(BuildRules, ReductionRemovesWhatTheBaseStyleAlreadySays) {
   StyleRecord child = baseStyle().name(u"Child");
@@ -375,9 +393,8 @@ TEST(BuildRules, ReductionRemovesWhatTheBaseStyleAlreadySays) {
   EXPECT_EQ(rules[1].declarations, kBaseDeclarations);
   // Left indent, line spacing and list are reset to "none"; the face, size, weight and
   // colours are cleared; what differs stays.
-  EXPECT_EQ(rules[2].declarations,
-            (Lines{"text-align: left", "margin-left: 0pt", "margin-right: 0pt", "margin-top: 0pt", "margin-bottom: 12pt",
-                   "font-style: normal"}));
+  EXPECT_EQ(rules[2].declarations, (Lines{"text-align: left", "margin-left: 0pt", "margin-right: 0pt",
+                                          "margin-top: 0pt", "margin-bottom: 12pt", "font-style: normal"}));
 }
 
 TEST(BuildRules, StylesThatAreNotReduced) {
@@ -414,9 +431,15 @@ TEST(BuildRules, ReductionComparesWithTheBaseStyleAsAlreadyReduced) {
   StyleRecord grandparent = StyleRecord::character(u"Grand").faceName("Arial");
   grandparent.set<H::TextColour>(0x00112233).set<H::AttributeFlags>(0x81);
   StyleRecord parent = StyleRecord::character(u"Parent").faceName("Arial");
-  parent.set<H::TextColour>(0x00112233).set<H::FontWeight>(700).set<H::ParentIndex>(2).set<H::AttributeFlags>(0x85);
+  parent.set<H::TextColour>(0x00112233)
+      .set<H::FontWeight>(700)
+      .set<H::ParentIndex>(2)
+      .set<H::AttributeFlags>(0x85);
   StyleRecord child = StyleRecord::character(u"Child").faceName("Arial");
-  child.set<H::TextColour>(0x00112233).set<H::FontWeight>(700).set<H::ParentIndex>(3).set<H::AttributeFlags>(0x85);
+  child.set<H::TextColour>(0x00112233)
+      .set<H::FontWeight>(700)
+      .set<H::ParentIndex>(3)
+      .set<H::AttributeFlags>(0x85);
   const auto rules = rulesOf({StyleRecord::paragraph(u"first"), grandparent, parent, child});
   ASSERT_EQ(rules.size(), 4u);
   EXPECT_EQ(rules[2].declarations, (Lines{"font-weight: bold"}));
@@ -428,8 +451,9 @@ TEST(BuildRules, ReductionDetails) {
   {
     StyleRecord child = StyleRecord::character(u"Child").faceName("Arial");
     child.set<H::ParentIndex>(3).set<H::AttributeFlags>(0x01);
-    const auto rules = rulesOf({StyleRecord::paragraph(u"first"), child,
-                                StyleRecord::character(u"Later").faceName("Arial").set<H::AttributeFlags>(0x01)});
+    const auto rules =
+        rulesOf({StyleRecord::paragraph(u"first"), child,
+                 StyleRecord::character(u"Later").faceName("Arial").set<H::AttributeFlags>(0x01)});
     ASSERT_EQ(rules.size(), 2u);
     EXPECT_EQ(rules[1].selector, "Later");
   }
@@ -437,7 +461,8 @@ TEST(BuildRules, ReductionDetails) {
   {
     StyleRecord lower = StyleRecord::character(u"Lower").faceName("arial");
     lower.set<H::ParentIndex>(2).set<H::AttributeFlags>(0x01);
-    const auto rules = rulesOf({StyleRecord::paragraph(u"first"), StyleRecord::paragraph(u"Base").faceName("Arial"), lower});
+    const auto rules =
+        rulesOf({StyleRecord::paragraph(u"first"), StyleRecord::paragraph(u"Base").faceName("Arial"), lower});
     ASSERT_EQ(rules.size(), 3u);
     EXPECT_EQ(rules[2].declarations, (Lines{"font-family: arial"}));
   }
@@ -445,8 +470,8 @@ TEST(BuildRules, ReductionDetails) {
   {
     StyleRecord child = StyleRecord::paragraph(u"Child");
     child.set<H::LeftIndent>(100).set<H::ParentIndex>(2);
-    const auto rules =
-        rulesOf({StyleRecord::paragraph(u"first"), StyleRecord::paragraph(u"[NORMAL]").set<H::LeftIndent>(100), child});
+    const auto rules = rulesOf({StyleRecord::paragraph(u"first"),
+                                StyleRecord::paragraph(u"[NORMAL]").set<H::LeftIndent>(100), child});
     ASSERT_EQ(rules.size(), 2u);
     EXPECT_EQ(rules[1].declarations, kPlainParagraph);
   }
@@ -463,7 +488,8 @@ TEST(BuildRules, ReductionDetails) {
 TEST(BuildRules, TheHostBlockIsNeverWritten) {
   StyleRecord child = baseStyle().name(u"Child");
   child.set<H::ParentIndex>(2);
-  const BuiltDocument doc = HostDocumentBuilder().record(StyleRecord::paragraph(u"a")).record(baseStyle()).record(child).build();
+  const BuiltDocument doc =
+      HostDocumentBuilder().record(StyleRecord::paragraph(u"a")).record(baseStyle()).record(child).build();
   ExactBuffer copy(doc.bytes);
   Stylesheet stylesheet;
   buildRules(copy.view(), 96, stylesheet);
@@ -477,16 +503,21 @@ TEST(BuildRules, RecordsThatLeadOutsideTheBlockAreRefused) {
     void (*corrupt)(BuiltDocument&);
   };
   const Case cases[] = {
-      {"more styles than records", [](BuiltDocument& d) { d.patch<layout::StyleTable::StyleCount>(d.tableOffset, 3); }},
-      {"record size past the end", [](BuiltDocument& d) { d.patch<H::RecordSize>(d.recordOffsets[1], 0x10000); }},
+      {"more styles than records",
+       [](BuiltDocument& d) { d.patch<layout::StyleTable::StyleCount>(d.tableOffset, 3); }},
+      {"record size past the end",
+       [](BuiltDocument& d) { d.patch<H::RecordSize>(d.recordOffsets[1], 0x10000); }},
       {"huge record size", [](BuiltDocument& d) { d.patch<H::RecordSize>(d.recordOffsets[0], 0xFFFFFFF0u); }},
-      {"record smaller than its header", [](BuiltDocument& d) { d.patch<H::RecordSize>(d.recordOffsets[0], 100); }},
+      {"record smaller than its header",
+       [](BuiltDocument& d) { d.patch<H::RecordSize>(d.recordOffsets[0], 100); }},
       {"record size 0", [](BuiltDocument& d) { d.patch<H::RecordSize>(d.recordOffsets[0], 0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BuiltDocument doc =
-        HostDocumentBuilder().record(StyleRecord::paragraph(u"a")).record(StyleRecord::paragraph(u"b")).build();
+    BuiltDocument doc = HostDocumentBuilder()
+                            .record(StyleRecord::paragraph(u"a"))
+                            .record(StyleRecord::paragraph(u"b"))
+                            .build();
     ASSERT_EQ(buildCode(doc), FILTER_OK);
     c.corrupt(doc);
     EXPECT_EQ(buildCode(doc), FILTER_BAD_INPUT);
@@ -495,7 +526,8 @@ TEST(BuildRules, RecordsThatLeadOutsideTheBlockAreRefused) {
 
 TEST(BuildRules, EmptyTablesGiveNoRules) {
   EXPECT_TRUE(rulesOf(HostDocumentBuilder().build()).empty());
-  EXPECT_TRUE(rulesOf(HostDocumentBuilder().record(StyleRecord::paragraph(u"p")).tableLength(48).build()).empty());
+  EXPECT_TRUE(
+      rulesOf(HostDocumentBuilder().record(StyleRecord::paragraph(u"p")).tableLength(48).build()).empty());
 }
 
 }  // namespace

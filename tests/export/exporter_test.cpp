@@ -26,19 +26,21 @@ using testing::GlobalBlock;
 using testing::HostDocumentBuilder;
 using testing::StyleRecord;
 
-const platform::GlobalHandle kUnwrittenHandle = reinterpret_cast<platform::GlobalHandle>(std::intptr_t{0x5A5A});
+const platform::GlobalHandle kUnwrittenHandle =
+    reinterpret_cast<platform::GlobalHandle>(std::intptr_t{0x5A5A});
 constexpr std::uint32_t kUnwrittenCount = 0xDEADBEEF;
 
 // Puts `text` into the file at its position, the way a host would have filled it before.
 void writeText(testing::TempFile& file, std::string_view text) {
   std::uint32_t written = 0;
-  ASSERT_TRUE(platform::writeFile(file.handle(), text.data(), static_cast<std::uint32_t>(text.size()), written));
+  ASSERT_TRUE(
+      platform::writeFile(file.handle(), text.data(), static_cast<std::uint32_t>(text.size()), written));
   ASSERT_EQ(written, text.size());
 }
 
 struct Outcome {
   FilterError code = FILTER_OK;
-  std::string text;         // memory output: the block without its last byte
+  std::string text;  // memory output: the block without its last byte
   bool zeroAfterText = false;
   std::uint32_t byteCount = kUnwrittenCount;
 };
@@ -92,7 +94,8 @@ Outcome runExport(const Bytes& document, const Call& call = {}) {
 // first one and the host's default style.
 BuiltDocument sampleDocument() {
   StyleRecord heading = StyleRecord::paragraph(u"Heading 1").faceName("Arial");
-  heading.set<H::FontHeight>(-320).set<H::FontWeight>(700).set<H::SpaceAfter>(120).set<H::ParagraphFlags>(0x8008);
+  heading.set<H::FontHeight>(-320).set<H::FontWeight>(700).set<H::SpaceAfter>(120).set<H::ParagraphFlags>(
+      0x8008);
   StyleRecord emphasis = StyleRecord::character(u"Emphasis").faceName("Times New Roman");
   emphasis.set<H::Italic>(1).set<H::TextColour>(0x000080FF).set<H::AttributeFlags>(0x89);
   StyleRecord subheading = heading;
@@ -107,7 +110,8 @@ BuiltDocument sampleDocument() {
 }
 
 const char kSampleCss[] =
-    "Heading_1 {\r\n\ttext-align: center;\r\n\tpage-break-after: avoid;\r\n\tmargin-left: 0pt;\r\n\tmargin-right: 0pt;"
+    "Heading_1 {\r\n\ttext-align: center;\r\n\tpage-break-after: avoid;\r\n\tmargin-left: "
+    "0pt;\r\n\tmargin-right: 0pt;"
     "\r\n\tmargin-top: 0pt;\r\n\tmargin-bottom: 6pt;\r\n\tfont-family: 'Arial';\r\n\tfont-size: 16pt;"
     "\r\n\tfont-weight: bold;\r\n\tfont-style: normal;\r\n}\r\n"
     "Emphasis {\r\n\tfont-family: 'Times New Roman';\r\n\tfont-style: italic;\r\n\tcolor: #FF8000;\r\n}\r\n"
@@ -144,7 +148,8 @@ TEST(Export, ADocumentWithoutExportedStylesGivesNoText) {
   testing::TempFile file;
   writeText(file, "keep|gone");
   file.seek(5);
-  const Outcome toFile = runExport(HostDocumentBuilder().tableLength(48).build().bytes, {.file = file.handle()});
+  const Outcome toFile =
+      runExport(HostDocumentBuilder().tableLength(48).build().bytes, {.file = file.handle()});
   ASSERT_EQ(toFile.code, FILTER_OK);
   EXPECT_EQ(file.contents(), "keep|");
   EXPECT_EQ(toFile.byteCount, 0u);
@@ -186,12 +191,13 @@ TEST(Export, HeaderChecks) {
        FILTER_VERSION_TOO_NEW},
       {"no sections", [](BuiltDocument& d) { d.patch<E::SectionCount>(0, 0); }, FILTER_BAD_INPUT},
       {"section offset 13", [](BuiltDocument& d) { d.patch<E::SectionOffset>(0, 13); }, FILTER_BAD_INPUT},
-      {"section tag 3", [](BuiltDocument& d) { d.patch<layout::NamedSection::Tag>(d.sectionOffsets[0], 0x00030005); },
+      {"section tag 3",
+       [](BuiltDocument& d) { d.patch<layout::NamedSection::Tag>(d.sectionOffsets[0], 0x00030005); },
        FILTER_BAD_INPUT},
       {"block of 14 bytes", [](BuiltDocument& d) { d.bytes.resize(14); }, FILTER_BAD_INPUT},
       {"block of 15 bytes", [](BuiltDocument& d) { d.bytes.resize(15); }, FILTER_BAD_INPUT},
-      {"record past the block", [](BuiltDocument& d) { d.patch<H::RecordSize>(d.recordOffsets[3], 0x7FFFFFFF); },
-       FILTER_BAD_INPUT},
+      {"record past the block",
+       [](BuiltDocument& d) { d.patch<H::RecordSize>(d.recordOffsets[3], 0x7FFFFFFF); }, FILTER_BAD_INPUT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,12 +235,15 @@ TEST(Export, PointersThatFailTheirProbes) {
   // The last four bytes before the no-access page hold half of a handle.
   auto* straddling = reinterpret_cast<HGLOBAL*>(pages.noAccess() - 4);
   std::uint32_t count = kUnwrittenCount;
-  EXPECT_EQ(QZ_Export(block.handle(), INVALID_HANDLE_VALUE, readOnlyHandle, nullptr, &count), FILTER_OUTPUT_FAILED);
-  EXPECT_EQ(QZ_Export(block.handle(), INVALID_HANDLE_VALUE, straddling, nullptr, &count), FILTER_OUTPUT_FAILED);
+  EXPECT_EQ(QZ_Export(block.handle(), INVALID_HANDLE_VALUE, readOnlyHandle, nullptr, &count),
+            FILTER_OUTPUT_FAILED);
+  EXPECT_EQ(QZ_Export(block.handle(), INVALID_HANDLE_VALUE, straddling, nullptr, &count),
+            FILTER_OUTPUT_FAILED);
   EXPECT_EQ(count, kUnwrittenCount);
 
   HGLOBAL text = nullptr;
-  EXPECT_EQ(QZ_Export(block.handle(), INVALID_HANDLE_VALUE, &text, pages.noAccess(), readOnlyCount), FILTER_OK);
+  EXPECT_EQ(QZ_Export(block.handle(), INVALID_HANDLE_VALUE, &text, pages.noAccess(), readOnlyCount),
+            FILTER_OK);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(testing::globalBlockContents(text).size(), sizeof kSampleCss);
   platform::globalFree(text);
@@ -258,8 +267,10 @@ TEST(Export, AFailureAfterTheFileWasCutLeavesItCut) {
 }
 
 TEST(Export, BadStyleNameFailsTheWholeExport) {
-  const BuiltDocument doc =
-      HostDocumentBuilder().record(StyleRecord::paragraph(u"fine")).record(StyleRecord::paragraph(u"{x}")).build();
+  const BuiltDocument doc = HostDocumentBuilder()
+                                .record(StyleRecord::paragraph(u"fine"))
+                                .record(StyleRecord::paragraph(u"{x}"))
+                                .build();
   EXPECT_EQ(runExport(doc.bytes).code, FILTER_BAD_STYLE_NAME);
 }
 
@@ -291,12 +302,15 @@ TEST(Export, TheBufferIsFlushedAfterRulesThatReachSixThousandBytes) {
   EXPECT_EQ(outcome.byteCount, 13000u);
 
   // Each flush grows the block once; there are exactly three of them.
-  EXPECT_EQ(runExport(doc.bytes, {.failing = Operation::ReAlloc, .failingNth = 3}).code, FILTER_OUT_OF_MEMORY);
+  EXPECT_EQ(runExport(doc.bytes, {.failing = Operation::ReAlloc, .failingNth = 3}).code,
+            FILTER_OUT_OF_MEMORY);
   EXPECT_EQ(runExport(doc.bytes, {.failing = Operation::ReAlloc, .failingNth = 4}).code, FILTER_OK);
   // Twelve rules leave nothing for the final flush.
-  EXPECT_EQ(runExport(thousandByteRules(12).bytes, {.failing = Operation::ReAlloc, .failingNth = 3}).code, FILTER_OK);
+  EXPECT_EQ(runExport(thousandByteRules(12).bytes, {.failing = Operation::ReAlloc, .failingNth = 3}).code,
+            FILTER_OK);
   // Below 6000 bytes everything goes out in the final flush.
-  EXPECT_EQ(runExport(thousandByteRules(5).bytes, {.failing = Operation::ReAlloc, .failingNth = 2}).code, FILTER_OK);
+  EXPECT_EQ(runExport(thousandByteRules(5).bytes, {.failing = Operation::ReAlloc, .failingNth = 2}).code,
+            FILTER_OK);
   EXPECT_EQ(runExport(thousandByteRules(5).bytes, {.failing = Operation::ReAlloc, .failingNth = 1}).code,
             FILTER_OUT_OF_MEMORY);
 }
@@ -326,18 +340,21 @@ TEST(Export, OutOfMemoryAtEveryStep) {
 // Pieces longer than what is left in the buffer, or than the whole buffer, come out
 // unchanged.
 TEST(Export, LongStyleNamesPassThroughTheBuffer) {
-  for (const std::size_t length : {std::size_t{7990}, std::size_t{8000}, std::size_t{20000}, std::size_t{32766}}) {
+  for (const std::size_t length :
+       {std::size_t{7990}, std::size_t{8000}, std::size_t{20000}, std::size_t{32766}}) {
     SCOPED_TRACE(length);
     const std::u16string longName(length, u'L');
-    const BuiltDocument doc = HostDocumentBuilder()
-                                  .record(StyleRecord::paragraph(u"first"))
-                                  .record(StyleRecord::character(longName).faceName("Arial").set<H::AttributeFlags>(1))
-                                  .record(StyleRecord::character(u"last").set<H::Italic>(1).set<H::AttributeFlags>(8))
-                                  .build();
+    const BuiltDocument doc =
+        HostDocumentBuilder()
+            .record(StyleRecord::paragraph(u"first"))
+            .record(StyleRecord::character(longName).faceName("Arial").set<H::AttributeFlags>(1))
+            .record(StyleRecord::character(u"last").set<H::Italic>(1).set<H::AttributeFlags>(8))
+            .build();
     const std::string expected =
         "first {\r\n\ttext-align: left;\r\n\tmargin-left: 0pt;\r\n\tmargin-right: 0pt;\r\n\tmargin-top: 0pt;"
         "\r\n\tmargin-bottom: 0pt;\r\n\tfont-style: normal;\r\n}\r\n" +
-        std::string(length, 'L') + " {\r\n\tfont-family: 'Arial';\r\n}\r\nlast {\r\n\tfont-style: italic;\r\n}\r\n";
+        std::string(length, 'L') +
+        " {\r\n\tfont-family: 'Arial';\r\n}\r\nlast {\r\n\tfont-style: italic;\r\n}\r\n";
     const Outcome outcome = runExport(doc.bytes);
     ASSERT_EQ(outcome.code, FILTER_OK);
     EXPECT_EQ(outcome.text, expected);

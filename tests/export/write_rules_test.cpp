@@ -66,10 +66,13 @@ TEST(WriteRules, NoRulesNoTextNoFlush) {
 
 TEST(WriteRules, OnlyFontFamiliesAreQuoted) {
   Stylesheet stylesheet;
-  addRule(stylesheet, "x", {{property::kFontFamily, "Times New Roman"}, {property::kTextDecoration, "underline "},
-                            {property::kColor, "#FF8000"}});
+  addRule(stylesheet, "x",
+          {{property::kFontFamily, "Times New Roman"},
+           {property::kTextDecoration, "underline "},
+           {property::kColor, "#FF8000"}});
   EXPECT_EQ(written(stylesheet),
-            "x {\r\n\tfont-family: 'Times New Roman';\r\n\ttext-decoration: underline ;\r\n\tcolor: #FF8000;\r\n}\r\n");
+            "x {\r\n\tfont-family: 'Times New Roman';\r\n\ttext-decoration: underline ;\r\n\tcolor: "
+            "#FF8000;\r\n}\r\n");
 }
 
 // A face name must not be able to leave its string: whatever could end it, or end an HTML
@@ -81,7 +84,8 @@ TEST(WriteRules, FontFamiliesCannotLeaveTheirString) {
   };
   const Case cases[] = {
       {"O'Brien", "'O\\27 Brien'"},
-      {"x'; } body { color: red; } p { font-family: 'y", "'x\\27 ; } body { color: red; } p { font-family: \\27 y'"},
+      {"x'; } body { color: red; } p { font-family: 'y",
+       "'x\\27 ; } body { color: red; } p { font-family: \\27 y'"},
       {"back\\slash", "'back\\5c slash'"},
       {"line\nbreak", "'line\\a break'"},
       {"cr\rlf", "'cr\\d lf'"},

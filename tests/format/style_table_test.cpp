@@ -13,8 +13,8 @@ namespace {
 using layout::RecordHeader;
 using layout::StyleTable;
 using testing::BuiltDocument;
-using testing::ExactBuffer;
 using testing::Bytes;
+using testing::ExactBuffer;
 using testing::HostDocumentBuilder;
 using testing::StyleRecord;
 
@@ -34,8 +34,10 @@ BuiltDocument twoRecords(HostDocumentBuilder builder = HostDocumentBuilder()) {
 }
 
 TEST(LocateStyleTable, FollowsTheNamedSections) {
-  const BuiltDocument doc =
-      twoRecords(HostDocumentBuilder().section(u"fonts", Bytes(7, 0xAA)).section(u"", {}).section(u"colours", Bytes(1, 1)));
+  const BuiltDocument doc = twoRecords(HostDocumentBuilder()
+                                           .section(u"fonts", Bytes(7, 0xAA))
+                                           .section(u"", {})
+                                           .section(u"colours", Bytes(1, 1)));
   ExactBuffer copy(doc.bytes);
   const auto location = locateStyleTable(copy.view());
   ASSERT_TRUE(location);
@@ -92,19 +94,26 @@ TEST(LocateStyleTable, RefusesLengthsThatLeadOutsideTheBlock) {
     bool withEntries;
   };
   const Case cases[] = {
-      {"section offset", [](BuiltDocument& d) { d.patch<layout::ExportHeader::SectionOffset>(0, 0xFFFFFF00u); }, false},
+      {"section offset",
+       [](BuiltDocument& d) { d.patch<layout::ExportHeader::SectionOffset>(0, 0xFFFFFF00u); }, false},
       {"section name length",
        [](BuiltDocument& d) { d.patch<layout::NamedSection::Tag>(d.sectionOffsets[0], 0x0002FFFFu); }, false},
       {"section data length",
-       [](BuiltDocument& d) { d.patch<Field<std::uint32_t, 4 + 2 * 7>>(d.sectionOffsets[0], 0xFFFFFFF0u); }, false},
-      {"entry offset", [](BuiltDocument& d) { d.patch<layout::ExportHeader::EntryOffset>(0, 0x7FFFFFFFu); }, true},
+       [](BuiltDocument& d) { d.patch<Field<std::uint32_t, 4 + 2 * 7>>(d.sectionOffsets[0], 0xFFFFFFF0u); },
+       false},
+      {"entry offset", [](BuiltDocument& d) { d.patch<layout::ExportHeader::EntryOffset>(0, 0x7FFFFFFFu); },
+       true},
       {"entry variable length",
-       [](BuiltDocument& d) { d.patch<layout::FixedEntry::VariableLength>(d.entryOffsets[0], 0xFFFFFFFFu); }, true},
+       [](BuiltDocument& d) { d.patch<layout::FixedEntry::VariableLength>(d.entryOffsets[0], 0xFFFFFFFFu); },
+       true},
       {"entry count", [](BuiltDocument& d) { d.patch<layout::ExportHeader::EntryCount>(0, 500); }, true},
       {"section count", [](BuiltDocument& d) { d.patch<layout::ExportHeader::SectionCount>(0, 40); }, false},
-      {"base length", [](BuiltDocument& d) { d.patch<StyleTable::BaseLength>(d.tableOffset, 0xFFFF); }, false},
-      {"extra length A", [](BuiltDocument& d) { d.patch<StyleTable::ExtraLengthA>(d.tableOffset, 0xFFFF); }, false},
-      {"extra length B", [](BuiltDocument& d) { d.patch<StyleTable::ExtraLengthB>(d.tableOffset, 0xFFFF); }, false},
+      {"base length", [](BuiltDocument& d) { d.patch<StyleTable::BaseLength>(d.tableOffset, 0xFFFF); },
+       false},
+      {"extra length A", [](BuiltDocument& d) { d.patch<StyleTable::ExtraLengthA>(d.tableOffset, 0xFFFF); },
+       false},
+      {"extra length B", [](BuiltDocument& d) { d.patch<StyleTable::ExtraLengthB>(d.tableOffset, 0xFFFF); },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -146,10 +155,10 @@ TEST(RecordAt, ChecksTheRecordAgainstTheBlock) {
   };
   const Case cases[] = {
       {trueSize, true},
-      {RecordHeader::size, true},        // a record may end before its name does
-      {RecordHeader::size - 1, false},   // smaller than its own header
-      {0, false},                        // would never step on
-      {trueSize + 1, false},             // ends past the block
+      {RecordHeader::size, true},       // a record may end before its name does
+      {RecordHeader::size - 1, false},  // smaller than its own header
+      {0, false},                       // would never step on
+      {trueSize + 1, false},            // ends past the block
       {0xFFFFFFFFu, false},
   };
   for (const Case& c : cases) {

@@ -41,9 +41,13 @@ StyleRecord styleOfKind(std::uint16_t kind, std::u16string_view name) {
 
 StyleRecord::StyleRecord() : header_(H::size, 0) {}
 
-StyleRecord StyleRecord::paragraph(std::u16string_view name) { return styleOfKind(layout::kParagraphStyle, name); }
+StyleRecord StyleRecord::paragraph(std::u16string_view name) {
+  return styleOfKind(layout::kParagraphStyle, name);
+}
 
-StyleRecord StyleRecord::character(std::u16string_view name) { return styleOfKind(layout::kCharacterStyle, name); }
+StyleRecord StyleRecord::character(std::u16string_view name) {
+  return styleOfKind(layout::kCharacterStyle, name);
+}
 
 StyleRecord& StyleRecord::name(std::u16string_view name) {
   if (name.size() > 0x7FFE) throw std::length_error("style name too long for nameLength");
@@ -100,7 +104,8 @@ HostDocumentBuilder& HostDocumentBuilder::entry(Bytes variableData) {
   return *this;
 }
 
-HostDocumentBuilder& HostDocumentBuilder::recordPlacement(std::uint16_t baseLength, std::uint16_t extraLengthA,
+HostDocumentBuilder& HostDocumentBuilder::recordPlacement(std::uint16_t baseLength,
+                                                          std::uint16_t extraLengthA,
                                                           std::uint16_t extraLengthB) {
   baseLength_ = baseLength;
   extraLengthA_ = extraLengthA;
@@ -151,7 +156,8 @@ BuiltDocument HostDocumentBuilder::build() const {
   if (sections.empty()) sections.push_back({u"styles", {}});
   for (const Section& section : sections) {
     doc.sectionOffsets.push_back(out.size());
-    appendU32(out, (std::uint32_t{layout::NamedSection::kTagHigh} << 16) | static_cast<std::uint16_t>(section.name.size()));
+    appendU32(out, (std::uint32_t{layout::NamedSection::kTagHigh} << 16) |
+                       static_cast<std::uint16_t>(section.name.size()));
     appendUnits(out, section.name);
     appendU16(out, 0);
     appendU32(out, static_cast<std::uint32_t>(section.data.size()));
@@ -161,7 +167,8 @@ BuiltDocument HostDocumentBuilder::build() const {
   for (const Bytes& variable : entries_) {
     doc.entryOffsets.push_back(out.size());
     Bytes fixed(layout::FixedEntry::size, 0);
-    MutableByteView(fixed.data(), fixed.size()).write<layout::FixedEntry::VariableLength>(static_cast<std::uint32_t>(variable.size()));
+    MutableByteView(fixed.data(), fixed.size())
+        .write<layout::FixedEntry::VariableLength>(static_cast<std::uint32_t>(variable.size()));
     out.insert(out.end(), fixed.begin(), fixed.end());
     out.insert(out.end(), variable.begin(), variable.end());
   }
@@ -171,7 +178,8 @@ BuiltDocument HostDocumentBuilder::build() const {
   if (recordsAt < StyleTable::StyleCount::end)
     throw std::invalid_argument("records would overlap the style table header; patch the lengths instead");
   out.resize(doc.tableOffset + recordsAt, 0);
-  for (const std::size_t start : recordStarts_) doc.recordOffsets.push_back(doc.tableOffset + recordsAt + start);
+  for (const std::size_t start : recordStarts_)
+    doc.recordOffsets.push_back(doc.tableOffset + recordsAt + start);
   out.insert(out.end(), records_.begin(), records_.end());
 
   const MutableByteView view(out.data(), out.size());
@@ -189,7 +197,8 @@ BuiltDocument HostDocumentBuilder::build() const {
   return doc;
 }
 
-GlobalBlock::GlobalBlock(const Bytes& bytes) : handle_(platform::globalAlloc(platform::kGlobalMoveable, bytes.size())) {
+GlobalBlock::GlobalBlock(const Bytes& bytes)
+    : handle_(platform::globalAlloc(platform::kGlobalMoveable, bytes.size())) {
   if (handle_ == nullptr) throw std::bad_alloc();
   void* data = platform::globalLock(handle_);
   if (data == nullptr) throw std::runtime_error("cannot lock a new global block");
