@@ -10,6 +10,7 @@
 #include "platform/file_output.h"
 #include "platform/global_memory.h"
 #include "platform/user_interface.h"
+#include "support/heap_usage.h"
 #include "support/host_document.h"
 #include "support/protected_pages.h"
 #include "support/temp_file.h"
@@ -55,7 +56,8 @@ struct Call {
 
 // Runs one export and checks what must hold after every call: the previous cursor is back,
 // the host's block is unlocked and unchanged, and after a failure no out-pointer has been
-// written.
+// written and the heap is as before (an output block left behind would not show as a leak:
+// the platform still knows its handle).
 Outcome runExport(const Bytes& document, const Call& call = {}) {
   const platform::FileHandle file = call.file;
   GlobalBlock block(document);
@@ -64,10 +66,14 @@ Outcome runExport(const Bytes& document, const Call& call = {}) {
   const platform::CursorHandle before = platform::currentCursor();
   EXPECT_NE(before, platform::loadWaitCursor());
 
+  const auto heapBefore = testing::heapBytesInUse();
   platform::fault::failNth(call.failing, call.failingNth);
   outcome.code = QZ_Export(block.handle(), file != nullptr ? file : INVALID_HANDLE_VALUE,
                            call.withTextOut ? &textOut : nullptr, nullptr, &outcome.byteCount);
   platform::fault::reset();
+  if (outcome.code != FILTER_OK) {
+    EXPECT_EQ(testing::heapBytesInUse(), heapBefore);
+  }
 
   EXPECT_EQ(platform::currentCursor(), before);
   EXPECT_FALSE(block.isLocked());
