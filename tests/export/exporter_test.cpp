@@ -213,6 +213,16 @@ TEST(Export, HeaderChecks) {
   }
 }
 
+// The sample's last record ends where the block ends, so every shorter block cuts into the
+// document somewhere and is refused, without a read past its end.
+TEST(Export, EveryTruncatedDocumentIsRefused) {
+  const Bytes whole = sampleDocument().bytes;
+  for (std::size_t size = 1; size < whole.size(); ++size) {
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+    ASSERT_EQ(runExport(cut).code, FILTER_BAD_INPUT) << "size " << size;
+  }
+}
+
 TEST(Export, ArgumentFailures) {
   // A null document.
   std::uint32_t count = kUnwrittenCount;
