@@ -83,6 +83,11 @@ void Importer::run() {
   if (parseStylesheet(cssText_, *stylesheet_) != 0) raise(FILTER_GENERAL_FAILURE);
   if (stylesheet_->rules().empty()) raise(FILTER_GENERAL_FAILURE);
 
+  std::size_t selectors = 0;
+  for (const auto& rule : stylesheet_->rules())
+    if (rule != nullptr) selectors += rule->selectors().size();
+  writtenNames_.reserve(selectors);
+
   // Document order: rules first to last, each rule's selectors in the order written.
   for (const auto& rule : stylesheet_->rules()) {
     if (rule == nullptr) continue;

@@ -1,0 +1,195 @@
+// QZ_Import throughput in bytes per second on each real-world style sheet, and the time and
+// memory for 1, 4 and 16 copies of all of them, whose selectors are made distinct per copy
+// so that the number of records grows with the text. Per-byte figures that stay level
+// across the copies show the import is linear.
+//
+// Memory: every C++ allocation of the call is counted (the style sheet, the staging buffer,
+// names and lookups), and the peak of live bytes is reported next to the input and output
+// sizes; the output block itself is the document handed to the caller.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cssfilter/cssfilter.h"
+
+namespace {
+
+// Live and peak bytes of operator new, for the whole program.
+std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakBytes{0};
+constexpr std::size_t kSizeHeader = alignof(std::max_align_t);
+
+void* countedAlloc(std::size_t size) {
+  auto* block = static_cast<unsigned char*>(std::malloc(size + kSizeHeader));
+  if (block == nullptr) throw std::bad_alloc();
+  *reinterpret_cast<std::size_t*>(block) = size;
+  const std::size_t live = liveBytes.fetch_add(size) + size;
+  std::size_t peak = peakBytes.load();
+  while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+  }
+  return block + kSizeHeader;
+}
+
+void countedFree(void* pointer) {
+  if (pointer == nullptr) return;
+  auto* block = static_cast<unsigned char*>(pointer) - kSizeHeader;
+  liveBytes.fetch_sub(*reinterpret_cast<std::size_t*>(block));
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return countedAlloc(size); }
+void* operator new[](std::size_t size) { return countedAlloc(size); }
+void operator delete(void* pointer) noexcept { countedFree(pointer); }
+void operator delete[](void* pointer) noexcept { countedFree(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { countedFree(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { countedFree(pointer); }
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// `css` with `suffix` appended to every selector: before each "," and "{" outside rule
+// blocks (at the top level or directly inside an at-rule's block). Comments are copied.
+std::string suffixSelectors(const std::string& css, const std::string& suffix) {
+  std::string out;
+  out.reserve(css.size() + css.size() / 8);
+  std::vector<bool> blocks;  // true: a rule's declaration block; false: an at-rule's block
+  std::size_t statementStart = 0;
+  for (std::size_t i = 0; i < css.size(); ++i) {
+    const char c = css[i];
+    if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {
+      const std::size_t end = css.find("*/", i + 2);
+      const std::size_t stop = end == std::string::npos ? css.size() : end + 2;
+      out.append(css, i, stop - i);
+      i = stop - 1;
+      continue;
+    }
+    const bool inSelector = blocks.empty() || !blocks.back();
+    if (c == '{') {
+      std::size_t first = statementStart;
+      while (first < i && (css[first] == ' ' || css[first] == '\n' || css[first] == '\r' || css[first] == '\t'))
+        ++first;
+      const bool atRule = first < i && css[first] == '@';
+      if (inSelector && !atRule) out += suffix;
+      blocks.push_back(inSelector && !atRule);
+      statementStart = i + 1;
+    } else if (c == '}') {
+      if (!blocks.empty()) blocks.pop_back();
+      statementStart = i + 1;
+    } else if (c == ';' && inSelector) {
+      statementStart = i + 1;
+    } else if (c == ',' && inSelector) {
+      out += suffix;
+    }
+    out += c;
+  }
+  return out;
+}
+
+struct Corpus {
+  std::vector<std::pair<std::string, std::string>> files;  // name, text
+  std::string all;
+};
+
+Corpus loadCorpus(const std::filesystem::path& directory) {
+  Corpus corpus;
+  if (!std::filesystem::is_directory(directory)) return corpus;
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
+    if (entry.is_regular_file() && entry.path().extension() == ".css") paths.push_back(entry.path());
+  std::sort(paths.begin(), paths.end());
+  std::string themes;
+  for (const auto& path : paths) {
+    std::string text = readFile(path);
+    corpus.all += text + "\n";
+    if (path.parent_path() == directory) {
+      corpus.files.emplace_back(path.filename().string(), std::move(text));
+    } else {
+      themes += text + "\n";  // the many small theme sheets, as one text
+    }
+  }
+  if (!themes.empty()) corpus.files.emplace_back("highlightjs/*.css", std::move(themes));
+  return corpus;
+}
+
+// One timed QZ_Import per iteration; the block is freed outside the timed part.
+void importText(benchmark::State& state, const std::string& text) {
+  std::uint32_t records = 0;
+  std::size_t outputBytes = 0;
+  std::size_t peakHeap = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::size_t before = liveBytes.load();
+    peakBytes.store(before);
+    state.ResumeTiming();
+
+    HGLOBAL document = nullptr;
+    const FilterError code = QZ_Import(nullptr, nullptr, text.c_str(), &document, nullptr, nullptr);
+
+    state.PauseTiming();
+    peakHeap = peakBytes.load() - before;
+    if (code != FILTER_OK) {
+      state.SkipWithError(("QZ_Import gave " + std::to_string(code)).c_str());
+      break;
+    }
+    outputBytes = GlobalSize(document);
+    const auto* bytes = static_cast<const unsigned char*>(GlobalLock(document));
+    records = static_cast<std::uint32_t>(bytes[12] | bytes[13] << 8 | bytes[14] << 16 | bytes[15] << 24);
+    GlobalUnlock(document);
+    GlobalFree(document);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["input_bytes"] = static_cast<double>(text.size());
+  state.counters["records"] = records;
+  state.counters["output_bytes"] = static_cast<double>(outputBytes);
+  state.counters["peak_heap_bytes"] = static_cast<double>(peakHeap);
+  state.counters["peak_heap_per_io_byte"] = static_cast<double>(peakHeap) / static_cast<double>(text.size() + outputBytes);
+  state.counters["ns_per_input_byte"] = benchmark::Counter(
+      static_cast<double>(text.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void registerAll(const std::filesystem::path& directory) {
+  static const Corpus corpus = loadCorpus(directory);
+  for (const auto& [name, text] : corpus.files)
+    benchmark::RegisterBenchmark(("corpus/" + name).c_str(), [&text = text](benchmark::State& s) { importText(s, text); })
+        ->Unit(benchmark::kMillisecond);
+  if (corpus.all.empty()) return;
+
+  static std::vector<std::unique_ptr<std::string>> scaled;
+  for (int copies : {1, 4, 16}) {
+    auto text = std::make_unique<std::string>();
+    for (int copy = 0; copy < copies; ++copy) *text += suffixSelectors(corpus.all, "-c" + std::to_string(copy));
+    scaled.push_back(std::move(text));
+    const std::string& kept = *scaled.back();
+    benchmark::RegisterBenchmark(("scaling/all-concatenated/x" + std::to_string(copies)).c_str(),
+                                 [&kept](benchmark::State& s) { importText(s, kept); })
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  registerAll(CSSFILTER_CORPUS_DIR);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
