@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "css/vocabulary.h"
@@ -87,11 +88,16 @@ std::string faceNameOf(ByteView record) {
   return face;
 }
 
-std::u16string foldBasicLatin(std::u16string text, bool toUpper) {
-  for (char16_t& c : text) {
-    if (toUpper && c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    if (!toUpper && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
+// Letter case changes of the basic Latin letters only, as the host compares style names.
+std::u16string lowerCaseBasicLatin(std::u16string text) {
+  for (char16_t& c : text)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return text;
+}
+
+std::u16string upperCaseBasicLatin(std::u16string text) {
+  for (char16_t& c : text)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
   return text;
 }
 
@@ -111,7 +117,7 @@ void reduceAgainstParent(WorkingTable& table, std::size_t index) {
   if (parentIndex <= 1 || static_cast<std::size_t>(parentIndex) > table.count()) return;
   const std::size_t parentPosition = static_cast<std::size_t>(parentIndex) - 1;
   // Styles based on the body style keep every value they spell out.
-  if (foldBasicLatin(styleNameOf(table.record(parentPosition)), false) == u"body") return;
+  if (lowerCaseBasicLatin(styleNameOf(table.record(parentPosition))) == u"body") return;
 
   const MutableByteView bytes = table.bytes();
   const std::size_t record = table.offset(index);
@@ -334,7 +340,7 @@ void convertRecord(ByteView record, int screenDpi, Stylesheet& stylesheet) {
     stylesheet.addRule(factory.createRule(std::move(selectors), std::move(declarations)));
 }
 
-bool isNormalStyleName(const std::u16string& name) { return foldBasicLatin(name, true) == u"[NORMAL]"; }
+bool isNormalStyleName(const std::u16string& name) { return upperCaseBasicLatin(name) == u"[NORMAL]"; }
 
 }  // namespace
 
