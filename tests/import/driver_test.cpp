@@ -235,7 +235,8 @@ TEST_F(ImportDriver, StagingAcrossFlushesMatchesRecordsMadeAlone) {
   // buffer would give.
   std::vector<std::string> rules;
   for (int i = 0; i < 700; ++i) {
-    const std::string name = "r" + std::to_string(i);
+    std::string name = "r";
+    name += std::to_string(i);
     switch (i % 4) {
       case 0: rules.push_back(name + " { margin-left: 1in; width: 50%; float: left }"); break;
       case 1: rules.push_back(name + " { display: table-cell; padding-left: 6pt }"); break;
