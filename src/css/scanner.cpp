@@ -6,6 +6,31 @@
 #include "css/char_class.h"
 
 namespace cssfilter {
+namespace {
+
+// Bytes that end a run of plainly collected characters: those that end the unit, those
+// that may start a comment or a marker, and those that are not collected. Everything else
+// is copied a run at a time.
+struct StopTable {
+  bool stop[256] = {};
+  constexpr explicit StopTable(bool selector) {
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      stop[b] = isControl(c) || c == '/' || c == '<' || c == '-' || (selector ? isWhiteSpace(c) : false);
+    }
+    stop[static_cast<unsigned char>(selector ? '{' : '}')] = true;
+    if (selector) {
+      stop[static_cast<unsigned char>(';')] = true;
+      stop[static_cast<unsigned char>('@')] = true;
+    }
+  }
+  constexpr bool operator[](char c) const { return stop[static_cast<unsigned char>(c)]; }
+};
+
+constexpr StopTable kSelectorStops(true);
+constexpr StopTable kBlockStops(false);
+
+}  // namespace
 
 bool StylesheetReader::load(const char* text) {
   source_.assign(text == nullptr ? "" : text);
@@ -18,21 +43,22 @@ bool StylesheetReader::load(const char* text) {
 }
 
 void StylesheetReader::skipComments() {
-  const std::size_t size = source_.size();
-  if (cursor_ + 1 < size && source_[cursor_] == '/' && source_[cursor_ + 1] == '*') {
+  const std::string_view text(source_);
+  const std::size_t size = text.size();
+  if (cursor_ + 1 < size && text[cursor_] == '/' && text[cursor_ + 1] == '*') {
     // The closing "*/" must begin after the opening "/*": "/*/" does not close itself.
-    const std::size_t close = source_.find("*/", cursor_ + 2);
-    cursor_ = close == std::string::npos ? size : close + 2;
+    const std::size_t close = text.find("*/", cursor_ + 2);
+    cursor_ = close == std::string_view::npos ? size : close + 2;
   }
-  if (cursor_ <= size && size - cursor_ >= 5) {
-    if (source_.compare(cursor_, 4, "<!--") == 0) cursor_ += 4;
-    if (source_.compare(cursor_, 3, "-->") == 0) cursor_ += 3;
+  if (size - cursor_ >= 5) {
+    // substr never reaches past the end, so a marker cut short by the end does not match.
+    if (text.substr(cursor_, 4) == "<!--") cursor_ += 4;
+    if (text.substr(cursor_, 3) == "-->") cursor_ += 3;
   }
 }
 
 bool StylesheetReader::skipCommentAtCursor() {
-  // Only these three characters can start a comment or a marker; testing them first keeps
-  // the common character at a single comparison.
+  // Only these three characters can start a comment or a marker.
   const char c = source_[cursor_];
   if (c != '/' && c != '<' && c != '-') return false;
   const std::size_t before = cursor_;
@@ -59,6 +85,11 @@ bool StylesheetReader::scanSelectorText() {
   const std::size_t size = source_.size();
   unit_.clear();
   while (cursor_ < size) {
+    std::size_t run = cursor_;
+    while (run < size && !kSelectorStops[source_[run]]) ++run;
+    unit_.append(source_, cursor_, run - cursor_);
+    cursor_ = run;
+    if (cursor_ >= size) break;
     const char c = source_[cursor_];
     if (c == '{' || c == ';') break;
     if (skipCommentAtCursor()) continue;
@@ -94,6 +125,11 @@ void StylesheetReader::scanBlockText() {
   const std::size_t size = source_.size();
   unit_.clear();
   while (cursor_ < size) {
+    std::size_t run = cursor_;
+    while (run < size && !kBlockStops[source_[run]]) ++run;
+    unit_.append(source_, cursor_, run - cursor_);
+    cursor_ = run;
+    if (cursor_ >= size) break;
     const char c = source_[cursor_];
     if (c == '}') break;
     if (skipCommentAtCursor()) continue;
