@@ -1,6 +1,6 @@
 // parseStylesheet throughput in bytes per second: each real-world style sheet, all of them
 // concatenated, and degenerate texts (runs of "/", an unclosed comment, markers, at-rules)
-// at two sizes, whose figures stay level when every step is linear.
+// at three sizes, whose figures stay level when every step is linear.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -119,7 +119,7 @@ void registerAll(const std::filesystem::path& corpus) {
       {"long-selector", "a"},
   };
   for (const Degenerate& d : degenerate) {
-    for (std::size_t megabytes : {1, 4}) {
+    for (std::size_t megabytes : {1, 4, 16}) {
       const std::size_t size = megabytes << 20;
       std::string text = d.unit.empty() ? "/*" + std::string(size - 2, 'x') : repeated(d.unit, size);
       const std::string& kept = keep(std::move(text));
