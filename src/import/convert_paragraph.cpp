@@ -234,7 +234,7 @@ Importer::BorderSummary Importer::summariseBorders() {
   std::array<int, 4> lineStyles = {0, 0, 0, 0};
   // The declarations in the order written: a later width or style of a side replaces an
   // earlier one, whichever shorthand or longhand it came from.
-  for (const Declaration* declaration : stylesheet_->matchingDeclarations(nameText_)) {
+  for (const Declaration* declaration : declarations_) {
     const PropertyId id = declaration->propertyId();
     if (id >= property::kBorderTopWidth && id <= property::kBorderLeftWidth) {
       // thin and thick give 0 here, and medium, a font-size keyword to parseLength, -220.
@@ -278,7 +278,7 @@ void Importer::convertMargins() {
     LengthUnit unit = LengthUnit::Unknown;
   };
   std::array<Margin, 4> margins;  // left, top, right, bottom
-  for (const Declaration* declaration : stylesheet_->matchingDeclarations(nameText_)) {
+  for (const Declaration* declaration : declarations_) {
     const PropertyId id = declaration->propertyId();
     if (id < property::kMarginTop || id > property::kMarginLeft) continue;
     const LengthValue length = parseLength(declaration->value());

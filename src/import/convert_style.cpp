@@ -59,9 +59,9 @@ std::optional<std::uint32_t> pageBreakCode(ValueId value) {
 
 void Importer::convertStyle() {
   tableMode_ = false;
-  matchedStyle_ = &stylesheet_->matchedStyle(nameText_);
+  gatherDeclarations();
   // A style without declarations keeps its zero header and its name.
-  if (matchedStyle_->empty()) return;
+  if (declarations_.empty()) return;
 
   DisplayChoice choice;
   if (const auto declared = displayChoiceFor(valueId(property::kDisplay))) {

@@ -43,7 +43,7 @@ void Importer::convertTableCell() {
   // Paddings: absolute lengths only, the last declaration of a side winning; the host's
   // default cell padding stays where none is given.
   std::array<std::int32_t, 4> paddings = {-1, -1, -1, -1};  // left, top, right, bottom
-  for (const Declaration* declaration : stylesheet_->matchingDeclarations(nameText_)) {
+  for (const Declaration* declaration : declarations_) {
     std::size_t side;
     switch (declaration->propertyId()) {
       case property::kPaddingLeft: side = 0; break;

@@ -72,7 +72,8 @@ void Importer::release() noexcept {
   nameText_.clear();
   nameWide_.clear();
   writtenNames_.clear();
-  matchedStyle_ = nullptr;
+  declarations_.clear();
+  mergedValues_.fill(nullptr);
   stylesheet_.reset();
 }
 
@@ -184,7 +185,8 @@ void Importer::beginRecord() {
   recordStart_ = stagingUsed_;
   recordLength_ = 0;
   tableMode_ = false;
-  matchedStyle_ = nullptr;
+  declarations_.clear();
+  mergedValues_.fill(nullptr);
 
   header_.fill(0);
   // Lengths of 64 KiB or more keep their low 16 bits: the field has no room for more.
@@ -305,11 +307,21 @@ void Importer::addParagraphAttributeFlags(std::uint32_t bits) {
   setHeader<RecordHeader::ParagraphAttributeFlags>(headerField<RecordHeader::ParagraphAttributeFlags>() | bits);
 }
 
+void Importer::gatherDeclarations() {
+  // The same merge as the style sheet's matched style: rules first to last, declarations in
+  // the order written, a later declaration of a property replacing an earlier one.
+  declarations_ = stylesheet_->matchingDeclarations(nameText_);
+  mergedValues_.fill(nullptr);
+  for (const Declaration* declaration : declarations_) {
+    const PropertyId id = declaration->propertyId();
+    if (id >= 0 && id <= property::kLast) mergedValues_[static_cast<std::size_t>(id)] = &declaration->value();
+  }
+}
+
 std::string_view Importer::valueText(PropertyId id) const {
-  if (matchedStyle_ == nullptr) return {};
-  const auto& properties = matchedStyle_->properties();
-  const auto found = properties.find(id);
-  return found == properties.end() ? std::string_view() : std::string_view(found->second);
+  if (id < 0 || id > property::kLast) return {};
+  const std::string* text = mergedValues_[static_cast<std::size_t>(id)];
+  return text == nullptr ? std::string_view() : std::string_view(*text);
 }
 
 ValueId Importer::valueId(PropertyId id) const {
@@ -318,7 +330,7 @@ ValueId Importer::valueId(PropertyId id) const {
 }
 
 bool Importer::isDeclared(PropertyId id) const {
-  return matchedStyle_ != nullptr && matchedStyle_->properties().contains(id);
+  return id >= 0 && id <= property::kLast && mergedValues_[static_cast<std::size_t>(id)] != nullptr;
 }
 
 }  // namespace cssfilter

@@ -14,11 +14,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "css/vocabulary.h"
 #include "format/byte_view.h"
 #include "format/layout.h"
-#include "model/matched_style.h"
+#include "model/declaration.h"
 #include "model/selector.h"
 #include "model/stylesheet.h"
 #include "platform/global_memory.h"
@@ -82,6 +83,9 @@ class Importer {
   void addAttributeFlags(std::uint32_t bits);
   void addParagraphAttributeFlags(std::uint32_t bits);
 
+  // The current style: every declaration of every rule whose selector reads exactly the
+  // name, in document order, and for each property the last of them.
+  void gatherDeclarations();
   // Value access on the current style: the merged text of a property (empty when not
   // declared), and its keyword by exact comparison (0 when it is none).
   std::string_view valueText(PropertyId id) const;
@@ -142,7 +146,11 @@ class Importer {
   std::string nameText_;
   std::u16string nameWide_;  // terminating zero unit included
   std::uint32_t nameBytes_ = 0;
-  const MatchedStyle* matchedStyle_ = nullptr;
+  // The current style's declarations, borrowed from the style sheet's rules: the merged
+  // values point into them rather than copying them, so a long value shared by many
+  // selectors costs its length once, not once per record.
+  std::vector<const Declaration*> declarations_;
+  std::array<const std::string*, property::kLast + 1> mergedValues_{};
   bool tableMode_ = false;
 
   // The UTF-16 names of the records written so far, so that a duplicate is found without
