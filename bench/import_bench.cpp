@@ -3,6 +3,9 @@
 // so that the number of records grows with the text. Per-byte figures that stay level
 // across the copies show the import is linear.
 //
+// A long value under thousands of selectors shows that shared values are not copied per
+// record.
+//
 // Memory: every C++ allocation of the call is counted (the style sheet, the staging buffer,
 // names and lookups), and the peak of live bytes is reported next to the input and output
 // sizes; the output block itself is the document handed to the caller.
@@ -170,8 +173,25 @@ void registerAll(const std::filesystem::path& directory) {
   for (const auto& [name, text] : corpus.files)
     benchmark::RegisterBenchmark(("corpus/" + name).c_str(), [&text = text](benchmark::State& s) { importText(s, text); })
         ->Unit(benchmark::kMillisecond);
-  if (corpus.all.empty()) return;
+  // One long value shared by many selectors: every record reads it, none may copy it, so
+  // time and memory follow the input and output sizes, not their product.
+  static std::vector<std::unique_ptr<std::string>> shared;
+  for (int selectors : {1000, 4000}) {
+    auto text = std::make_unique<std::string>();
+    for (int i = 0; i < selectors; ++i) {
+      *text += 'h';
+      *text += std::to_string(i);
+      *text += ',';
+    }
+    *text += "x { font-family: " + std::string(100000, 'a') + "; margin-left: " + std::string(100000, '1') + "pt }";
+    shared.push_back(std::move(text));
+    const std::string& kept = *shared.back();
+    benchmark::RegisterBenchmark(("shared-long-value/" + std::to_string(selectors) + "-selectors").c_str(),
+                                 [&kept](benchmark::State& s) { importText(s, kept); })
+        ->Unit(benchmark::kMillisecond);
+  }
 
+  if (corpus.all.empty()) return;
   static std::vector<std::unique_ptr<std::string>> scaled;
   for (int copies : {1, 4, 16}) {
     auto text = std::make_unique<std::string>();

@@ -45,12 +45,16 @@ constexpr std::size_t kFaceBytesConverted = RecordHeader::faceNameWideUnits * 4 
 
 void Importer::convertCharacter() {
   // Font family: the first piece of the comma-separated list, exactly as stored.
-  if (const std::string_view family = valueText(property::kFontFamily); !family.empty())
-    setFontName(faceForFamily(family.substr(0, family.find(','))));
+  // Only the first bytes of the piece can matter (no generic name is longer, and the face
+  // fields keep fewer), so the comma is looked for only there.
+  if (const std::string_view family = valueText(property::kFontFamily); !family.empty()) {
+    const std::string_view head = family.substr(0, kFaceBytesConverted + 1);
+    setFontName(faceForFamily(head.substr(0, head.find(','))));
+  }
 
   // Font size: absolute lengths in the header (negated twips), relative sizes as an entry.
-  if (const std::string_view size = valueText(property::kFontSize); !size.empty()) {
-    const LengthValue length = parseLength(size);
+  if (const std::string& size = valueText(property::kFontSize); !size.empty()) {
+    const LengthValue length = lengthOf(size);
     if (isAbsoluteUnit(length.unit)) {
       const std::int64_t negated = -static_cast<std::int64_t>(lengthToTwips(length.number, length.unit));
       if (negated != 0) {
@@ -134,14 +138,14 @@ void Importer::convertCharacter() {
     position = end;
   }
 
-  if (const std::string_view colour = valueText(property::kColor); !colour.empty()) {
-    if (const std::uint32_t value = parseColour(colour); value != kNotAColour) {
+  if (const std::string& colour = valueText(property::kColor); !colour.empty()) {
+    if (const std::uint32_t value = colourOf(colour); value != kNotAColour) {
       setHeader<RecordHeader::TextColour>(value);
       addAttributeFlags(attribute::kTextColour);
     }
   }
-  if (const std::string_view colour = valueText(property::kBackgroundColor); !colour.empty()) {
-    if (const std::uint32_t value = parseColour(colour); value != kNotAColour) {
+  if (const std::string& colour = valueText(property::kBackgroundColor); !colour.empty()) {
+    if (const std::uint32_t value = colourOf(colour); value != kNotAColour) {
       setHeader<RecordHeader::BackColour>(value);
       addAttributeFlags(attribute::kBackColour);
     }

@@ -41,7 +41,7 @@ std::int64_t readInteger(std::string_view text) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max();
   std::int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= limit; ++i)
     value = std::min(value * 10 + (text[i] - '0'), limit + 1);
   return negative ? -value : value;
 }
@@ -108,12 +108,12 @@ void Importer::convertParagraph() {
     addParagraphAttributeFlags(paragraph_attribute::kParagraphFlags);
   }
 
-  if (const std::string_view lineHeight = valueText(property::kLineHeight); !lineHeight.empty()) {
+  if (const std::string& lineHeight = valueText(property::kLineHeight); !lineHeight.empty()) {
     std::optional<std::uint16_t> spacing;
     if (equalsIgnoringCase(lineHeight, "normal")) {
       spacing = 100;
     } else {
-      const LengthValue length = parseLength(lineHeight);
+      const LengthValue length = lengthOf(lineHeight);
       if (isAbsoluteUnit(length.unit)) {
         // Bit 15 marks twips; the low 15 bits hold them.
         spacing = static_cast<std::uint16_t>(low16(lengthToTwips(length.number, length.unit)) | 0x8000);
@@ -131,8 +131,8 @@ void Importer::convertParagraph() {
   }
 
   if (!tableMode_) {
-    if (const std::string_view indent = valueText(property::kTextIndent); !indent.empty()) {
-      const LengthValue length = parseLength(indent);
+    if (const std::string& indent = valueText(property::kTextIndent); !indent.empty()) {
+      const LengthValue length = lengthOf(indent);
       if (isAbsoluteUnit(length.unit)) {
         setHeader<RecordHeader::FirstLineIndent>(signedLow16(lengthToTwips(length.number, length.unit)));
         addParagraphAttributeFlags(paragraph_attribute::kFirstLineIndent);
@@ -238,7 +238,7 @@ Importer::BorderSummary Importer::summariseBorders() {
     const PropertyId id = declaration->propertyId();
     if (id >= property::kBorderTopWidth && id <= property::kBorderLeftWidth) {
       // thin and thick give 0 here, and medium, a font-size keyword to parseLength, -220.
-      const LengthValue length = parseLength(declaration->value());
+      const LengthValue length = lengthOf(declaration->value());
       summary.widthsTwips[sideOfTopRightBottomLeft(id - property::kBorderTopWidth)] =
           lengthToTwips(length.number, length.unit);
     } else if (id >= property::kBorderTopStyle && id <= property::kBorderLeftStyle) {
@@ -281,7 +281,7 @@ void Importer::convertMargins() {
   for (const Declaration* declaration : declarations_) {
     const PropertyId id = declaration->propertyId();
     if (id < property::kMarginTop || id > property::kMarginLeft) continue;
-    const LengthValue length = parseLength(declaration->value());
+    const LengthValue length = lengthOf(declaration->value());
     margins[sideOfTopRightBottomLeft(id - property::kMarginTop)] = {length.number, length.unit};
   }
 
@@ -321,9 +321,9 @@ void Importer::convertMargins() {
   }
 }
 
-void Importer::writeBoxValue(std::uint32_t kind, std::string_view text) {
+void Importer::writeBoxValue(std::uint32_t kind, const std::string& text) {
   // Em is a plain number here, not scaled by 100 as in font sizes and indents.
-  const LengthValue length = parseLength(text);
+  const LengthValue length = lengthOf(text);
   std::uint32_t unitCode = 0;
   std::int32_t value = 0;
   if (isAbsoluteUnit(length.unit)) {
@@ -339,14 +339,14 @@ void Importer::writeBoxValue(std::uint32_t kind, std::string_view text) {
 }
 
 void Importer::convertWidth() {
-  if (const std::string_view width = valueText(property::kWidth); !width.empty())
+  if (const std::string& width = valueText(property::kWidth); !width.empty())
     writeBoxValue(entry_kind::kWidth, width);
 }
 
 void Importer::convertHeight() {
-  const std::string_view height = valueText(property::kHeight);
+  const std::string& height = valueText(property::kHeight);
   if (height.empty() || height == "auto") return;
-  const LengthValue length = parseLength(height);
+  const LengthValue length = lengthOf(height);
   if (isAbsoluteUnit(length.unit)) {
     const std::int32_t twips = lengthToTwips(length.number, length.unit);
     if (twips >= 0) writeNumericEntry(entry_kind::kHeight, AttributeEntry::kUnitTwips, twips);
@@ -376,7 +376,7 @@ void Importer::convertOffsets() {
                                               {property::kBottom, entry_kind::kBottom},
                                               {property::kLeft, entry_kind::kLeft}}};
   for (const Offset& offset : offsets)
-    if (const std::string_view text = valueText(offset.property); !text.empty()) writeBoxValue(offset.kind, text);
+    if (const std::string& text = valueText(offset.property); !text.empty()) writeBoxValue(offset.kind, text);
 }
 
 void Importer::convertFloat() {

@@ -52,7 +52,7 @@ void Importer::convertTableCell() {
       case property::kPaddingBottom: side = 3; break;
       default: continue;
     }
-    const LengthValue length = parseLength(declaration->value());
+    const LengthValue length = lengthOf(declaration->value());
     paddings[side] = isAbsoluteUnit(length.unit) ? lengthToTwips(length.number, length.unit) : -1;
   }
   constexpr std::array<std::uint16_t, 4> defaultPadding = {30, 0, 30, 0};
@@ -66,8 +66,8 @@ void Importer::convertTableCell() {
   }
 
   std::uint32_t background = kNotAColour;
-  if (const std::string_view colour = valueText(property::kBackgroundColor); !colour.empty())
-    background = parseColour(colour);
+  if (const std::string& colour = valueText(property::kBackgroundColor); !colour.empty())
+    background = colourOf(colour);
   if (background == kNotAColour) {
     background = layout::kBackColourNotSet;
     flags |= kNoBackgroundBit;

@@ -9,6 +9,7 @@
 
 #include "css/parser.h"
 #include "format/filter_failure.h"
+#include "model/colour.h"
 #include "platform/codepage.h"
 #include "platform/probe.h"
 
@@ -24,6 +25,10 @@ constexpr std::uint16_t kSwappedByteOrderMark = 0xFFFE;
 // Probes are made a page at a time: 4096 bytes is the smallest page of every system the
 // filter runs on, so a probe never spans more than one page boundary it has not checked.
 constexpr std::size_t kProbePage = 4096;
+
+// Values up to this length are parsed again wherever they are read; only longer ones are
+// remembered, which real style sheets hardly ever have.
+constexpr std::size_t kShortValueBytes = 64;
 
 // Copies the caller's UTF-16 text, mark and terminating zero unit included, into `units`
 // in the machine's byte order, swapping the two bytes of every unit when `swapped`. Every
@@ -74,6 +79,8 @@ void Importer::release() noexcept {
   writtenNames_.clear();
   declarations_.clear();
   mergedValues_.fill(nullptr);
+  parsedLengths_.clear();
+  parsedColours_.clear();
   stylesheet_.reset();
 }
 
@@ -318,10 +325,25 @@ void Importer::gatherDeclarations() {
   }
 }
 
-std::string_view Importer::valueText(PropertyId id) const {
-  if (id < 0 || id > property::kLast) return {};
+const std::string& Importer::valueText(PropertyId id) const {
+  static const std::string notDeclared;
+  if (id < 0 || id > property::kLast) return notDeclared;
   const std::string* text = mergedValues_[static_cast<std::size_t>(id)];
-  return text == nullptr ? std::string_view() : std::string_view(*text);
+  return text == nullptr ? notDeclared : *text;
+}
+
+LengthValue Importer::lengthOf(const std::string& text) {
+  if (text.size() <= kShortValueBytes) return parseLength(text);
+  const auto [found, inserted] = parsedLengths_.try_emplace(&text);
+  if (inserted) found->second = parseLength(text);
+  return found->second;
+}
+
+std::uint32_t Importer::colourOf(const std::string& text) {
+  if (text.size() <= kShortValueBytes) return parseColour(text);
+  const auto [found, inserted] = parsedColours_.try_emplace(&text, kNotAColour);
+  if (inserted) found->second = parseColour(text);
+  return found->second;
 }
 
 ValueId Importer::valueId(PropertyId id) const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "format/byte_view.h"
 #include "format/layout.h"
 #include "model/declaration.h"
+#include "model/length.h"
 #include "model/selector.h"
 #include "model/stylesheet.h"
 #include "platform/global_memory.h"
@@ -88,9 +90,14 @@ class Importer {
   void gatherDeclarations();
   // Value access on the current style: the merged text of a property (empty when not
   // declared), and its keyword by exact comparison (0 when it is none).
-  std::string_view valueText(PropertyId id) const;
+  const std::string& valueText(PropertyId id) const;
   ValueId valueId(PropertyId id) const;
   bool isDeclared(PropertyId id) const;
+  // parseLength and parseColour of a value text of the style sheet. A long text is parsed
+  // once and remembered by its address (the style sheet keeps it for the whole run), so a
+  // long value read by thousands of records is not read again by each.
+  LengthValue lengthOf(const std::string& text);
+  std::uint32_t colourOf(const std::string& text);
 
   // Style records (convert_style.cpp).
   void convertStyle();
@@ -111,7 +118,7 @@ class Importer {
   void convertPosition();
   void convertOffsets();
   void convertFloat();
-  void writeBoxValue(std::uint32_t kind, std::string_view text);
+  void writeBoxValue(std::uint32_t kind, const std::string& text);
 
   // Table-cell formatting (convert_table_cell.cpp).
   void convertTableCell();
@@ -152,6 +159,8 @@ class Importer {
   std::vector<const Declaration*> declarations_;
   std::array<const std::string*, property::kLast + 1> mergedValues_{};
   bool tableMode_ = false;
+  std::unordered_map<const std::string*, LengthValue> parsedLengths_;
+  std::unordered_map<const std::string*, std::uint32_t> parsedColours_;
 
   // The UTF-16 names of the records written so far, so that a duplicate is found without
   // walking the records.

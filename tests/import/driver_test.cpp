@@ -319,6 +319,30 @@ TEST_F(ImportDriver, RecordsReachTheBlockInWholeBatches) {
   EXPECT_EQ(result.document->problems, std::vector<std::string>{});
 }
 
+TEST_F(ImportDriver, LongValuesSharedBySelectorsConvertForEach) {
+  // Long values are parsed once and remembered; every record that reads one, and only
+  // those, must see its own text's result.
+  const std::string zeros(80, '0');
+  const ImportResult result = importCss("a, b { margin-left: " + zeros + "1in; color: rgb(" + zeros + "10, 20, 30) }\n"
+                                        "c { margin-left: " + zeros + "2in }\n"
+                                        "b { font-size: " + zeros + "12pt }\n");
+  ASSERT_EQ(result.code, FILTER_OK);
+  const ImportedDocument& doc = *result.document;
+  EXPECT_EQ(doc.problems, std::vector<std::string>{});
+  ASSERT_EQ(doc.records.size(), 3u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(doc.records[i].leftIndent, 1440);
+    EXPECT_EQ(doc.records[i].textColour, 0x001E140Au);
+    ASSERT_EQ(doc.records[i].entries.size(), 1u);
+    EXPECT_EQ(doc.records[i].entries[0], ImportedEntry::numeric(layout::entry_kind::kMarginLeft, 4, 1440));
+  }
+  EXPECT_EQ(doc.records[0].fontHeight, 0);
+  EXPECT_EQ(doc.records[1].fontHeight, -240);
+  EXPECT_EQ(doc.records[2].leftIndent, 2880);
+  EXPECT_EQ(doc.records[2].textColour, layout::kTextColourNotSet);
+}
+
 struct MemoryFailure {
   const char* what;
   Fault operation;
