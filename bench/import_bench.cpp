@@ -4,7 +4,8 @@
 // across the copies show the import is linear.
 //
 // A long value under thousands of selectors shows that shared values are not copied per
-// record.
+// record, and a rule repeating its declarations thousands of times under as many selectors
+// that records do not walk every declaration.
 //
 // Memory: every C++ allocation of the call is counted (the style sheet, the staging buffer,
 // names and lookups), and the peak of live bytes is reported next to the input and output
@@ -187,6 +188,25 @@ void registerAll(const std::filesystem::path& directory) {
     shared.push_back(std::move(text));
     const std::string& kept = *shared.back();
     benchmark::RegisterBenchmark(("shared-long-value/" + std::to_string(selectors) + "-selectors").c_str(),
+                                 [&kept](benchmark::State& s) { importText(s, kept); })
+        ->Unit(benchmark::kMillisecond);
+  }
+
+  // Many selectors on a rule that repeats the same declarations many times: each record
+  // costs the properties of its rules, not their declaration count.
+  for (int count : {4000, 16000}) {
+    auto text = std::make_unique<std::string>();
+    for (int i = 0; i < count; ++i) {
+      *text += 'h';
+      *text += std::to_string(i);
+      *text += ',';
+    }
+    *text += "x {";
+    for (int i = 0; i < count; ++i) *text += " color: red; margin-left: 1pt;";
+    *text += " }";
+    shared.push_back(std::move(text));
+    const std::string& kept = *shared.back();
+    benchmark::RegisterBenchmark(("repeated-declarations/" + std::to_string(count)).c_str(),
                                  [&kept](benchmark::State& s) { importText(s, kept); })
         ->Unit(benchmark::kMillisecond);
   }

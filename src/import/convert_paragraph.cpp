@@ -232,18 +232,18 @@ void Importer::convertList() {
 Importer::BorderSummary Importer::summariseBorders() {
   BorderSummary summary;
   std::array<int, 4> lineStyles = {0, 0, 0, 0};
-  // The declarations in the order written: a later width or style of a side replaces an
-  // earlier one, whichever shorthand or longhand it came from.
-  for (const Declaration* declaration : declarations_) {
-    const PropertyId id = declaration->propertyId();
-    if (id >= property::kBorderTopWidth && id <= property::kBorderLeftWidth) {
+  // Each side takes the last width and the last style declared for it, in the order
+  // written, whichever shorthand or longhand they came from: the merged values.
+  for (int offset = 0; offset < 4; ++offset) {
+    const Side side = sideOfTopRightBottomLeft(offset);
+    const auto widthProperty = static_cast<PropertyId>(property::kBorderTopWidth + offset);
+    const auto styleProperty = static_cast<PropertyId>(property::kBorderTopStyle + offset);
+    if (isDeclared(widthProperty)) {
       // thin and thick give 0 here, and medium, a font-size keyword to parseLength, -220.
-      const LengthValue length = lengthOf(declaration->value());
-      summary.widthsTwips[sideOfTopRightBottomLeft(id - property::kBorderTopWidth)] =
-          lengthToTwips(length.number, length.unit);
-    } else if (id >= property::kBorderTopStyle && id <= property::kBorderLeftStyle) {
-      lineStyles[sideOfTopRightBottomLeft(id - property::kBorderTopStyle)] = lineStyleOf(declaration->value());
+      const LengthValue length = lengthOf(valueText(widthProperty));
+      summary.widthsTwips[side] = lengthToTwips(length.number, length.unit);
     }
+    if (isDeclared(styleProperty)) lineStyles[side] = lineStyleOf(valueText(styleProperty));
   }
 
   constexpr std::array<std::uint32_t, 4> sideFlag = {0x1, 0x4, 0x2, 0x8};  // left, top, right, bottom
@@ -277,12 +277,12 @@ void Importer::convertMargins() {
     double number = -1;
     LengthUnit unit = LengthUnit::Unknown;
   };
-  std::array<Margin, 4> margins;  // left, top, right, bottom
-  for (const Declaration* declaration : declarations_) {
-    const PropertyId id = declaration->propertyId();
-    if (id < property::kMarginTop || id > property::kMarginLeft) continue;
-    const LengthValue length = lengthOf(declaration->value());
-    margins[sideOfTopRightBottomLeft(id - property::kMarginTop)] = {length.number, length.unit};
+  std::array<Margin, 4> margins;  // left, top, right, bottom: the last declaration of each
+  for (int offset = 0; offset < 4; ++offset) {
+    const auto id = static_cast<PropertyId>(property::kMarginTop + offset);
+    if (!isDeclared(id)) continue;
+    const LengthValue length = lengthOf(valueText(id));
+    margins[sideOfTopRightBottomLeft(offset)] = {length.number, length.unit};
   }
 
   const bool allEqual = std::all_of(margins.begin(), margins.end(), [&](const Margin& margin) {

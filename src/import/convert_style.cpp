@@ -61,7 +61,7 @@ void Importer::convertStyle() {
   tableMode_ = false;
   gatherDeclarations();
   // A style without declarations keeps its zero header and its name.
-  if (declarations_.empty()) return;
+  if (!hasDeclarations_) return;
 
   DisplayChoice choice;
   if (const auto declared = displayChoiceFor(valueId(property::kDisplay))) {

@@ -42,17 +42,12 @@ void Importer::convertTableCell() {
 
   // Paddings: absolute lengths only, the last declaration of a side winning; the host's
   // default cell padding stays where none is given.
+  constexpr std::array<PropertyId, 4> paddingProperty = {property::kPaddingLeft, property::kPaddingTop,
+                                                         property::kPaddingRight, property::kPaddingBottom};
   std::array<std::int32_t, 4> paddings = {-1, -1, -1, -1};  // left, top, right, bottom
-  for (const Declaration* declaration : declarations_) {
-    std::size_t side;
-    switch (declaration->propertyId()) {
-      case property::kPaddingLeft: side = 0; break;
-      case property::kPaddingTop: side = 1; break;
-      case property::kPaddingRight: side = 2; break;
-      case property::kPaddingBottom: side = 3; break;
-      default: continue;
-    }
-    const LengthValue length = lengthOf(declaration->value());
+  for (std::size_t side = 0; side < 4; ++side) {
+    if (!isDeclared(paddingProperty[side])) continue;
+    const LengthValue length = lengthOf(valueText(paddingProperty[side]));
     paddings[side] = isAbsoluteUnit(length.unit) ? lengthToTwips(length.number, length.unit) : -1;
   }
   constexpr std::array<std::uint16_t, 4> defaultPadding = {30, 0, 30, 0};

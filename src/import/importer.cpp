@@ -77,7 +77,9 @@ void Importer::release() noexcept {
   nameText_.clear();
   nameWide_.clear();
   writtenNames_.clear();
-  declarations_.clear();
+  rulesByName_.clear();
+  ruleValues_.clear();
+  hasDeclarations_ = false;
   mergedValues_.fill(nullptr);
   parsedLengths_.clear();
   parsedColours_.clear();
@@ -91,9 +93,19 @@ void Importer::run() {
   if (parseStylesheet(cssText_, *stylesheet_) != 0) raise(FILTER_GENERAL_FAILURE);
   if (stylesheet_->rules().empty()) raise(FILTER_GENERAL_FAILURE);
 
+  // Which rules each selector text names: a rule that lists a text twice counts once.
+  const auto& allRules = stylesheet_->rules();
   std::size_t selectors = 0;
-  for (const auto& rule : stylesheet_->rules())
-    if (rule != nullptr) selectors += rule->selectors().size();
+  for (std::size_t position = 0; position < allRules.size(); ++position) {
+    if (allRules[position] == nullptr) continue;
+    for (const auto& selector : allRules[position]->selectors()) {
+      if (selector == nullptr) continue;
+      ++selectors;
+      auto& positions = rulesByName_[std::string_view(selector->text())];
+      if (positions.empty() || positions.back() != position) positions.push_back(position);
+    }
+  }
+  ruleValues_.resize(allRules.size());
   writtenNames_.reserve(selectors);
 
   // Document order: rules first to last, each rule's selectors in the order written.
@@ -192,7 +204,7 @@ void Importer::beginRecord() {
   recordStart_ = stagingUsed_;
   recordLength_ = 0;
   tableMode_ = false;
-  declarations_.clear();
+  hasDeclarations_ = false;
   mergedValues_.fill(nullptr);
 
   header_.fill(0);
@@ -317,12 +329,31 @@ void Importer::addParagraphAttributeFlags(std::uint32_t bits) {
 void Importer::gatherDeclarations() {
   // The same merge as the style sheet's matched style: rules first to last, declarations in
   // the order written, a later declaration of a property replacing an earlier one.
-  declarations_ = stylesheet_->matchingDeclarations(nameText_);
+  hasDeclarations_ = false;
   mergedValues_.fill(nullptr);
-  for (const Declaration* declaration : declarations_) {
-    const PropertyId id = declaration->propertyId();
-    if (id >= 0 && id <= property::kLast) mergedValues_[static_cast<std::size_t>(id)] = &declaration->value();
+  const auto found = rulesByName_.find(std::string_view(nameText_));
+  if (found == rulesByName_.end()) return;
+  for (std::size_t position : found->second) {
+    const RuleValues& rule = valuesOfRule(position);
+    hasDeclarations_ = hasDeclarations_ || rule.hasDeclarations;
+    for (const auto& [id, text] : rule.values) mergedValues_[static_cast<std::size_t>(id)] = text;
   }
+}
+
+const Importer::RuleValues& Importer::valuesOfRule(std::size_t position) {
+  RuleValues& rule = ruleValues_[position];
+  if (rule.made) return rule;
+  rule.made = true;
+  std::array<const std::string*, property::kLast + 1> last{};
+  for (const auto& declaration : stylesheet_->rules()[position]->declarations()) {
+    if (declaration == nullptr) continue;
+    rule.hasDeclarations = true;
+    const PropertyId id = declaration->propertyId();
+    if (id >= 0 && id <= property::kLast) last[static_cast<std::size_t>(id)] = &declaration->value();
+  }
+  for (std::size_t id = 0; id < last.size(); ++id)
+    if (last[id] != nullptr) rule.values.emplace_back(static_cast<PropertyId>(id), last[id]);
+  return rule;
 }
 
 const std::string& Importer::valueText(PropertyId id) const {

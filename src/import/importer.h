@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "css/vocabulary.h"
@@ -85,9 +86,16 @@ class Importer {
   void addAttributeFlags(std::uint32_t bits);
   void addParagraphAttributeFlags(std::uint32_t bits);
 
-  // The current style: every declaration of every rule whose selector reads exactly the
-  // name, in document order, and for each property the last of them.
+  // The current style: for each property, the last declaration of it in the rules whose
+  // selector reads exactly the name, rules in document order.
   void gatherDeclarations();
+  // Per rule, the last value of each property it declares, made on first use.
+  struct RuleValues {
+    bool made = false;
+    bool hasDeclarations = false;
+    std::vector<std::pair<PropertyId, const std::string*>> values;
+  };
+  const RuleValues& valuesOfRule(std::size_t position);
   // Value access on the current style: the merged text of a property (empty when not
   // declared), and its keyword by exact comparison (0 when it is none).
   const std::string& valueText(PropertyId id) const;
@@ -153,10 +161,13 @@ class Importer {
   std::string nameText_;
   std::u16string nameWide_;  // terminating zero unit included
   std::uint32_t nameBytes_ = 0;
-  // The current style's declarations, borrowed from the style sheet's rules: the merged
-  // values point into them rather than copying them, so a long value shared by many
-  // selectors costs its length once, not once per record.
-  std::vector<const Declaration*> declarations_;
+  // The current style's merged values, pointing into the style sheet's declarations rather
+  // than copying them, so that a long value shared by many selectors costs its length
+  // once. Merging the per-rule tables keeps each record's cost to the properties of its
+  // rules, however many declarations those rules repeat.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> rulesByName_;
+  std::vector<RuleValues> ruleValues_;
+  bool hasDeclarations_ = false;
   std::array<const std::string*, property::kLast + 1> mergedValues_{};
   bool tableMode_ = false;
   std::unordered_map<const std::string*, LengthValue> parsedLengths_;

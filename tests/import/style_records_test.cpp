@@ -94,6 +94,27 @@ TEST(StyleRecords, KeywordCellPropertiesMakeATableCell) {
   });
 }
 
+TEST(StyleRecords, RulesMergeInDocumentOrderLastDeclarationWinning) {
+  expectRecords({
+      // Later rules replace earlier values property by property; other rules' selectors
+      // (h1, p.x, P) take no part; a rule naming p twice counts once.
+      {"p { color: red; margin-left: 1in; font-weight: bold }\n"
+       "h1, p.x, P { color: green; font-style: italic }\n"
+       "p, p { color: blue; margin-left: 2pt }\n"
+       "p { border-top-width: 1pt; border-top-width: 2pt }",
+       [](ImportedRecord& r) {
+         r.textColour = 0xFF0000;
+         r.fontWeight = 700;
+         r.attributeFlags = 0x84;
+         r.leftIndent = 40;
+         r.borderWidth = 40;
+         r.borderFlags = 0x24;
+         r.paragraphAttributeFlags |= 0x182;
+         r.entries = {Entry::numeric(kind::kMarginLeft, layout::AttributeEntry::kUnitTwips, 40)};
+       }},
+  });
+}
+
 TEST(StyleRecords, PageBreakEntriesFollowTheOtherEntries) {
   expectRecords({
       {"p { page-break-before: always }",

@@ -327,7 +327,7 @@ ImportResult importWideCss(std::u16string_view css, bool bigEndian) {
   return importText(bytes.data());
 }
 
-ImportedRecord importRecord(std::string_view css) {
+ImportedRecord importRecord(std::string_view css, std::u16string_view name) {
   const ImportResult result = importCss(css);
   if (result.code != FILTER_OK) {
     ADD_FAILURE() << "QZ_Import gave " << result.code << " for: " << css;
@@ -335,11 +335,17 @@ ImportedRecord importRecord(std::string_view css) {
   }
   const ImportedDocument& document = *result.document;
   for (const auto& problem : document.problems) ADD_FAILURE() << problem << " in the document of: " << css;
-  if (document.records.size() != 1) {
-    ADD_FAILURE() << document.records.size() << " records for: " << css;
+  const ImportedRecord* found = nullptr;
+  for (const auto& record : document.records) {
+    if (record.name != name) continue;
+    if (found != nullptr) ADD_FAILURE() << "two records of the same name for: " << css;
+    found = &record;
+  }
+  if (found == nullptr) {
+    ADD_FAILURE() << "no record of that name among " << document.records.size() << " for: " << css;
     return {};
   }
-  return document.records[0];
+  return *found;
 }
 
 ImportedRecord paragraphStyle(std::u16string_view name) {

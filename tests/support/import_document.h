@@ -104,17 +104,17 @@ ImportResult importCss(std::string_view css);
 // The text as UTF-16 with a byte-order mark, little-endian or big-endian.
 ImportResult importWideCss(std::u16string_view css, bool bigEndian);
 
-// The single record that importing `css` gives; a failed call, another number of records
-// or a structural problem is reported as a test failure (and an empty record returned).
-ImportedRecord importRecord(std::string_view css);
+// The record named `name` that importing `css` gives; a failed call, a missing or repeated
+// name or a structural problem is reported as a test failure (and an empty record returned).
+ImportedRecord importRecord(std::string_view css, std::u16string_view name = u"p");
 
 // A record as the import writes it for a style whose declarations set nothing but that
 // reaches the end of the conversion: a paragraph style with the default widow and orphan
 // control and numbering level 1.
 ImportedRecord paragraphStyle(std::u16string_view name);
 
-// A table row of golden tests: a style sheet whose only record is named p, and how that
-// record differs from paragraphStyle(u"p"). The size fields are filled in by sized().
+// A table row of golden tests: a style sheet with a record named p, and how that record
+// differs from paragraphStyle(u"p"). The size fields are filled in by sized().
 struct RecordCase {
   std::string_view css;
   std::function<void(ImportedRecord&)> expect;
