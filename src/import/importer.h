@@ -161,15 +161,18 @@ class Importer {
   std::string nameText_;
   std::u16string nameWide_;  // terminating zero unit included
   std::uint32_t nameBytes_ = 0;
-  // The current style's merged values, pointing into the style sheet's declarations rather
-  // than copying them, so that a long value shared by many selectors costs its length
-  // once. Merging the per-rule tables keeps each record's cost to the properties of its
-  // rules, however many declarations those rules repeat.
+  bool tableMode_ = false;
+
+  // Selector text to the positions of the rules that carry it, in document order, each rule
+  // once; the texts are the selectors' own, which the style sheet keeps.
   std::unordered_map<std::string_view, std::vector<std::size_t>> rulesByName_;
-  std::vector<RuleValues> ruleValues_;
+  std::vector<RuleValues> ruleValues_;  // by rule position
+  // The current style's merged values. They point into the style sheet's declarations
+  // rather than copying them, so a long value shared by many selectors costs its length
+  // once; merging per-rule tables keeps each record's cost to the properties of its rules,
+  // however many declarations those rules repeat.
   bool hasDeclarations_ = false;
   std::array<const std::string*, property::kLast + 1> mergedValues_{};
-  bool tableMode_ = false;
   std::unordered_map<const std::string*, LengthValue> parsedLengths_;
   std::unordered_map<const std::string*, std::uint32_t> parsedColours_;
 

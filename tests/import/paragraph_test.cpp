@@ -105,6 +105,15 @@ TEST(ParagraphFormatting, Margins) {
                       Entry::numeric(kind::kMarginRight, kTwips, 1440),
                       Entry::numeric(kind::kMarginBottom, kTwips, 1440)};
        }},
+      // The same number in another unit is not equal either.
+      {"p { margin: 6pt 6px }",
+       [](ImportedRecord& r) {
+         r.spaceBefore = r.spaceAfter = 120;
+         r.leftIndent = r.rightIndent = 90;
+         r.paragraphAttributeFlags |= 0x36;
+         r.entries = {Entry::numeric(kind::kMarginLeft, kTwips, 90), Entry::numeric(kind::kMarginTop, kTwips, 120),
+                      Entry::numeric(kind::kMarginRight, kTwips, 90), Entry::numeric(kind::kMarginBottom, kTwips, 120)};
+       }},
       // The declarations in the order written: the later top margin replaces the earlier.
       {"p { margin: 6pt; margin-top: 1em }",
        [](ImportedRecord& r) {
@@ -139,6 +148,7 @@ TEST(ParagraphFormatting, BorderSummary) {
        " border-bottom-style: double; border-bottom-width: 2pt }",
        border(20, 0x2C)},  // mixed lines count as single
       {"p { display: block; border: 1pt double }", border(20, 0x4F)},
+      {"p { display: block; border-left: 1pt double; border-top: 1pt solid }", border(20, 0x25)},
       {"p { display: block; border: 3pt solid; border-right-width: 1pt }", border(20, 0x2F)},
       // The left side has no style, so it leaves the running style at 0 and the top side
       // starts the summary again with its own width.

@@ -80,6 +80,9 @@ TEST(LengthToTwips, ConvertsAndTruncatesTowardZero) {
       {12, LengthUnit::Unknown, 0}, {0, LengthUnit::Keyword, -220},  // medium
       {2, LengthUnit::Keyword, -316},                                 // 1.2^2 x -220 = -316.8
       {-3, LengthUnit::Keyword, -127},                                // 1.2^-3 x -220 = -127.3
+      // Multiplying first: 266.7 x 14400 / 254 is 15120, while 266.7 x (14400 / 254)
+      // falls just short and would truncate to 15119.
+      {266.7, LengthUnit::Mm, 15120},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.number << " unit " << static_cast<int>(c.unit));
