@@ -40,6 +40,7 @@ Function asFunction(FARPROC address) {
 }
 
 // ---- Memory the filter must not touch ----------------------------------------------------
+// The pages are never given back: the program is short-lived.
 
 std::size_t pageSize() {
   SYSTEM_INFO info;
@@ -359,8 +360,9 @@ void fileExportCases(const Filter& filter) {
   HGLOBAL document = newBlock(documentBytes(styles));
   const std::string path = temporaryFile();
 
-  // The file is cut off at its position and the text written from there.
-  writeWholeFile(path, "0123456789");
+  // The file is cut off at its position and the text written from there; what stood
+  // after the position is longer than the text, so none of it may remain.
+  writeWholeFile(path, "0123" + std::string(2000, 'x'));
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   CHECK(file != INVALID_HANDLE_VALUE);
