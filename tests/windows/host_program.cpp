@@ -451,6 +451,31 @@ void importCases(const Filter& filter) {
   CHECK(*sentinel == untouched);
 }
 
+// The version resource names the product and carries the project's version.
+void versionResourceCases(HMODULE library) {
+  currentCase = "version resource";
+  char path[MAX_PATH];
+  CHECK(GetModuleFileNameA(library, path, MAX_PATH) != 0);
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+  CHECK(size != 0);
+  if (size == 0) return;
+  std::vector<unsigned char> info(size);
+  CHECK(GetFileVersionInfoA(path, 0, size, info.data()) != 0);
+  char* productName = nullptr;
+  UINT length = 0;
+  CHECK(VerQueryValueA(info.data(), "\\StringFileInfo\\040904B0\\ProductName",
+                       reinterpret_cast<void**>(&productName), &length) != 0);
+  CHECK(productName != nullptr && std::string(productName) == "cssfilter");
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  CHECK(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length) != 0);
+  if (fixed == nullptr) return;
+  const std::string version = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                              std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                              std::to_string(HIWORD(fixed->dwFileVersionLS));
+  CHECK(version == CSSFILTER_EXPECTED_VERSION);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -461,6 +486,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Filter filter = resolveExports(library, argc, argv);
+  versionResourceCases(library);
   if (filter.getFilterInfo != nullptr) filterInfoCases(filter);
   if (filter.exportStyles != nullptr) {
     memoryExportCases(filter);
