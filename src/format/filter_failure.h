@@ -17,6 +17,8 @@ struct FilterFailure {
 // raise(FILTER_BAD_INPUT) also finds the C library's ::raise(int) by argument-dependent
 // lookup, and the enum's promotion to int would beat the conversion to FilterError: a
 // signal instead of a result code. This exact match keeps every such call here.
-[[noreturn]] inline void raise(decltype(FILTER_OK) code) { throw FilterFailure{static_cast<FilterError>(code)}; }
+[[noreturn]] inline void raise(decltype(FILTER_OK) code) {
+  throw FilterFailure{static_cast<FilterError>(code)};
+}
 
 }  // namespace cssfilter

@@ -29,17 +29,17 @@ struct UnqualifiedRaise {
 
 namespace {
 
-using cssfilter::platform::CursorHandle;
 using cssfilter::platform::currentCursor;
+using cssfilter::platform::CursorHandle;
 using cssfilter::platform::loadWaitCursor;
 
 enum class Ending {
   Succeeds,
-  RaisesCode,              // run raises the case's code
-  ThrowsBadAlloc,          // run throws std::bad_alloc
-  ThrowsOther,             // run throws something else
-  ConstructorThrows,       // the constructor throws something else
-  ConstructorRaisesCode,   // the constructor raises the case's code
+  RaisesCode,             // run raises the case's code
+  ThrowsBadAlloc,         // run throws std::bad_alloc
+  ThrowsOther,            // run throws something else
+  ConstructorThrows,      // the constructor throws something else
+  ConstructorRaisesCode,  // the constructor raises the case's code
 };
 
 // What the frame did to one conversion object, in order, and the cursor at each step.
@@ -51,7 +51,8 @@ struct Journal {
 
 class TestConversion {
  public:
-  TestConversion(Journal* journal, Ending ending, FilterError code) : journal_(journal), ending_(ending), code_(code) {
+  TestConversion(Journal* journal, Ending ending, FilterError code)
+      : journal_(journal), ending_(ending), code_(code) {
     journal_->steps.push_back("construct");
     if (ending_ == Ending::ConstructorThrows) throw std::runtime_error("constructor");
     if (ending_ == Ending::ConstructorRaisesCode) cssfilter::raise(code_);
@@ -62,10 +63,14 @@ class TestConversion {
     journal_->steps.push_back("run");
     journal_->cursorInRun = currentCursor();
     switch (ending_) {
-      case Ending::RaisesCode: cssfilter::raise(code_);
-      case Ending::ThrowsBadAlloc: throw std::bad_alloc();
-      case Ending::ThrowsOther: throw std::logic_error("run");
-      default: break;
+      case Ending::RaisesCode:
+        cssfilter::raise(code_);
+      case Ending::ThrowsBadAlloc:
+        throw std::bad_alloc();
+      case Ending::ThrowsOther:
+        throw std::logic_error("run");
+      default:
+        break;
     }
   }
   void release() noexcept {
@@ -99,12 +104,17 @@ struct FrameCase {
 const FrameCase kFrameCases[] = {
     {"success", Ending::Succeeds, 0, FILTER_OK, kAllSteps},
     {"code raised in run", Ending::RaisesCode, FILTER_OUTPUT_FAILED, FILTER_OUTPUT_FAILED, kAllSteps},
-    {"another code raised in run", Ending::RaisesCode, FILTER_BAD_STYLE_NAME, FILTER_BAD_STYLE_NAME, kAllSteps},
+    {"another code raised in run", Ending::RaisesCode, FILTER_BAD_STYLE_NAME, FILTER_BAD_STYLE_NAME,
+     kAllSteps},
     {"allocation failure in run", Ending::ThrowsBadAlloc, 0, FILTER_GENERAL_FAILURE, kAllSteps},
     {"other exception in run", Ending::ThrowsOther, 0, FILTER_GENERAL_FAILURE, kAllSteps},
     // A half-built object holds nothing: it is neither released nor destroyed.
     {"constructor throws", Ending::ConstructorThrows, 0, FILTER_GENERAL_FAILURE, {"construct"}},
-    {"constructor raises a code", Ending::ConstructorRaisesCode, FILTER_BAD_INPUT, FILTER_BAD_INPUT, {"construct"}},
+    {"constructor raises a code",
+     Ending::ConstructorRaisesCode,
+     FILTER_BAD_INPUT,
+     FILTER_BAD_INPUT,
+     {"construct"}},
 };
 
 TEST(CallFrame, ResultAndStepsForEachEnding) {

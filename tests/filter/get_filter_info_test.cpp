@@ -31,18 +31,15 @@ void putSize(unsigned char* at, std::uint32_t size) {
 }
 
 struct SizeCase {
-  std::uint32_t size;   // the caller's record size
-  std::size_t filled;   // bytes the call writes, the size field included
+  std::uint32_t size;  // the caller's record size
+  std::size_t filled;  // bytes the call writes, the size field included
 };
 const SizeCase kSizes[] = {
-    {0, 0},
-    {3, 0},            // too small even for the size field
-    {4, 4},            // the size field alone, now 4
-    {22, 22},          // stops right before the 47 at offset 22
-    {24, 24},          // includes it
-    {55, 55},
-    {56, 56},
-    {100, 56},         // never more than the whole record; size says 56
+    {0, 0},           {3, 0},               // too small even for the size field
+    {4, 4},                                 // the size field alone, now 4
+    {22, 22},                               // stops right before the 47 at offset 22
+    {24, 24},                               // includes it
+    {55, 55},         {56, 56}, {100, 56},  // never more than the whole record; size says 56
     {0xFFFFFFFF, 56},
 };
 

@@ -59,8 +59,8 @@ unsigned char* newPage(DWORD protection) {
 // A read-write page directly followed by a no-access page; returns the end of the first.
 unsigned char* endOfPageBeforeNoAccess() {
   const std::size_t page = pageSize();
-  auto* base = static_cast<unsigned char*>(
-      VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  auto* base =
+      static_cast<unsigned char*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   DWORD old = 0;
   VirtualProtect(base + page, page, PAGE_NOACCESS, &old);
   return base + page;
@@ -94,11 +94,12 @@ std::vector<unsigned char> recordWithName(const std::string& name) {
   constexpr std::size_t kHeaderSize = 274;
   std::vector<unsigned char> record(kHeaderSize + 2 * name.size() + 2, 0);
   put32(record, 0, static_cast<std::uint32_t>(record.size()));  // recordSize
-  put32(record, 142, 0x40000000);                                 // no text colour
-  put32(record, 146, 0x80000000);                                 // no background colour
-  put16(record, 212, 1);                                          // no list
+  put32(record, 142, 0x40000000);                               // no text colour
+  put32(record, 146, 0x80000000);                               // no background colour
+  put16(record, 212, 1);                                        // no list
   put16(record, 246, static_cast<std::uint32_t>(2 * name.size() + 2));
-  for (std::size_t i = 0; i < name.size(); ++i) put16(record, kHeaderSize + 2 * i, static_cast<unsigned char>(name[i]));
+  for (std::size_t i = 0; i < name.size(); ++i)
+    put16(record, kHeaderSize + 2 * i, static_cast<unsigned char>(name[i]));
   return record;
 }
 
@@ -133,8 +134,8 @@ Style boldStyle(const std::string& name) {
 std::vector<unsigned char> documentBytes(const std::vector<Style>& styles, std::uint32_t version = 1000) {
   std::vector<unsigned char> bytes(14 + 10 + 48, 0);
   put16(bytes, 0, version);
-  put16(bytes, 2, 1);   // sectionCount
-  put32(bytes, 4, 14);  // sectionOffset
+  put16(bytes, 2, 1);            // sectionCount
+  put32(bytes, 4, 14);           // sectionOffset
   put32(bytes, 14, 0x00020000);  // section tag, name length 0; name unit and data length 0
   const std::size_t table = 24;
   std::size_t recordBytes = 0;
@@ -181,7 +182,8 @@ std::string temporaryFile() {
 }
 
 void writeWholeFile(const std::string& path, const std::string& content) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
   WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
   CloseHandle(file);
@@ -274,9 +276,10 @@ void filterInfoCases(const Filter& filter) {
 
 // One export call; the document is checked to be unchanged and unlocked afterwards, and the
 // cursor to be the one that was current before.
-FilterError exportDocument(const Filter& filter, HGLOBAL document, HANDLE file, HGLOBAL* textOut, void* reserved4,
-                           std::uint32_t* byteCountOut) {
-  const std::vector<unsigned char> before = document != nullptr ? blockBytes(document) : std::vector<unsigned char>();
+FilterError exportDocument(const Filter& filter, HGLOBAL document, HANDLE file, HGLOBAL* textOut,
+                           void* reserved4, std::uint32_t* byteCountOut) {
+  const std::vector<unsigned char> before =
+      document != nullptr ? blockBytes(document) : std::vector<unsigned char>();
   HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
   SetCursor(arrow);
   const FilterError result = filter.exportStyles(document, file, textOut, reserved4, byteCountOut);
@@ -324,14 +327,18 @@ void memoryExportCases(const Filter& filter) {
   HGLOBAL* const sentinel = reinterpret_cast<HGLOBAL*>(newPage(PAGE_READWRITE));
   HGLOBAL const untouched = reinterpret_cast<HGLOBAL>(static_cast<std::uintptr_t>(0x5EED));
   *sentinel = untouched;
-  CHECK(exportDocument(filter, document, INVALID_HANDLE_VALUE, nullptr, nullptr, nullptr) == FILTER_OUTPUT_FAILED);
-  CHECK(exportDocument(filter, document, INVALID_HANDLE_VALUE, reinterpret_cast<HGLOBAL*>(newPage(PAGE_NOACCESS)),
-                       nullptr, nullptr) == FILTER_OUTPUT_FAILED);
-  CHECK(exportDocument(filter, document, INVALID_HANDLE_VALUE, reinterpret_cast<HGLOBAL*>(newPage(PAGE_READONLY)),
-                       nullptr, nullptr) == FILTER_OUTPUT_FAILED);
+  CHECK(exportDocument(filter, document, INVALID_HANDLE_VALUE, nullptr, nullptr, nullptr) ==
+        FILTER_OUTPUT_FAILED);
+  CHECK(exportDocument(filter, document, INVALID_HANDLE_VALUE,
+                       reinterpret_cast<HGLOBAL*>(newPage(PAGE_NOACCESS)), nullptr,
+                       nullptr) == FILTER_OUTPUT_FAILED);
+  CHECK(exportDocument(filter, document, INVALID_HANDLE_VALUE,
+                       reinterpret_cast<HGLOBAL*>(newPage(PAGE_READONLY)), nullptr,
+                       nullptr) == FILTER_OUTPUT_FAILED);
   // The last 4 bytes of a page: too few for the 8-byte handle.
-  CHECK(exportDocument(filter, document, INVALID_HANDLE_VALUE, reinterpret_cast<HGLOBAL*>(endOfPageBeforeNoAccess() - 4),
-                       nullptr, nullptr) == FILTER_OUTPUT_FAILED);
+  CHECK(exportDocument(filter, document, INVALID_HANDLE_VALUE,
+                       reinterpret_cast<HGLOBAL*>(endOfPageBeforeNoAccess() - 4), nullptr,
+                       nullptr) == FILTER_OUTPUT_FAILED);
   // byteCountOut that cannot be written is skipped; reserved4 that cannot be read is ignored.
   text = nullptr;
   CHECK(exportDocument(filter, document, INVALID_HANDLE_VALUE, &text, newPage(PAGE_NOACCESS),
@@ -343,9 +350,11 @@ void memoryExportCases(const Filter& filter) {
   checkTextBlock(text, cssOf(styles));
 
   currentCase = "QZ_Export bad documents";
-  CHECK(exportDocument(filter, nullptr, INVALID_HANDLE_VALUE, sentinel, nullptr, nullptr) == FILTER_BAD_INPUT);
+  CHECK(exportDocument(filter, nullptr, INVALID_HANDLE_VALUE, sentinel, nullptr, nullptr) ==
+        FILTER_BAD_INPUT);
   HGLOBAL tooNew = newBlock(documentBytes(styles, 1401));
-  CHECK(exportDocument(filter, tooNew, INVALID_HANDLE_VALUE, sentinel, nullptr, nullptr) == FILTER_VERSION_TOO_NEW);
+  CHECK(exportDocument(filter, tooNew, INVALID_HANDLE_VALUE, sentinel, nullptr, nullptr) ==
+        FILTER_VERSION_TOO_NEW);
   HGLOBAL tooOld = newBlock(documentBytes(styles, 899));
   CHECK(exportDocument(filter, tooOld, INVALID_HANDLE_VALUE, sentinel, nullptr, nullptr) == FILTER_BAD_INPUT);
   CHECK(*sentinel == untouched);  // no failing call wrote the out-pointer
@@ -388,8 +397,8 @@ void fileExportCases(const Filter& filter) {
   // A handle opened for reading cannot be cut off or written.
   currentCase = "QZ_Export to a read-only handle";
   writeWholeFile(path, "keep");
-  file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
+  file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
   CHECK(exportDocument(filter, document, file, nullptr, nullptr, nullptr) == FILTER_OUTPUT_FAILED);
   CloseHandle(file);
   CHECK(readWholeFile(path) == "keep");
@@ -401,7 +410,8 @@ void fileExportCases(const Filter& filter) {
 FilterError importText(const Filter& filter, const void* cssText, HGLOBAL* styleDocumentOut) {
   HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
   SetCursor(arrow);
-  const FilterError result = filter.importStyles(nullptr, nullptr, cssText, styleDocumentOut, nullptr, nullptr);
+  const FilterError result =
+      filter.importStyles(nullptr, nullptr, cssText, styleDocumentOut, nullptr, nullptr);
   CHECK(GetCursor() == arrow);
   return result;
 }
@@ -413,7 +423,8 @@ void checkOneRecordDocument(HGLOBAL document) {
   const std::vector<unsigned char> bytes = blockBytes(document);
   CHECK(bytes.size() >= 294);
   if (bytes.size() < 294) return;
-  CHECK(get32(&bytes[0]) == 294 && get32(&bytes[4]) == 16 && get32(&bytes[8]) == 100 && get32(&bytes[12]) == 1);
+  CHECK(get32(&bytes[0]) == 294 && get32(&bytes[4]) == 16 && get32(&bytes[8]) == 100 &&
+        get32(&bytes[12]) == 1);
   const unsigned char* record = &bytes[16];
   CHECK(get32(record) == 278 && get16(record + 4) == 0);
   CHECK(get32(record + 142) == 0x40000000 && get32(record + 146) == 0x50000000);
