@@ -87,7 +87,8 @@ std::string suffixSelectors(const std::string& css, const std::string& suffix) {
     const bool inSelector = blocks.empty() || !blocks.back();
     if (c == '{') {
       std::size_t first = statementStart;
-      while (first < i && (css[first] == ' ' || css[first] == '\n' || css[first] == '\r' || css[first] == '\t'))
+      while (first < i &&
+             (css[first] == ' ' || css[first] == '\n' || css[first] == '\r' || css[first] == '\t'))
         ++first;
       const bool atRule = first < i && css[first] == '@';
       if (inSelector && !atRule) out += suffix;
@@ -164,16 +165,19 @@ void importText(benchmark::State& state, const std::string& text) {
   state.counters["records"] = records;
   state.counters["output_bytes"] = static_cast<double>(outputBytes);
   state.counters["peak_heap_bytes"] = static_cast<double>(peakHeap);
-  state.counters["peak_heap_per_io_byte"] = static_cast<double>(peakHeap) / static_cast<double>(text.size() + outputBytes);
-  state.counters["ns_per_input_byte"] = benchmark::Counter(
-      static_cast<double>(text.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["peak_heap_per_io_byte"] =
+      static_cast<double>(peakHeap) / static_cast<double>(text.size() + outputBytes);
+  state.counters["ns_per_input_byte"] =
+      benchmark::Counter(static_cast<double>(text.size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void registerAll(const std::filesystem::path& directory) {
   static const Corpus corpus = loadCorpus(directory);
   for (const auto& [name, text] : corpus.files)
-    benchmark::RegisterBenchmark(("corpus/" + name).c_str(), [&text = text](benchmark::State& s) { importText(s, text); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("corpus/" + name).c_str(), [&text = text](benchmark::State& s) {
+      importText(s, text);
+    })->Unit(benchmark::kMillisecond);
   // One long value shared by many selectors: every record reads it, none may copy it, so
   // time and memory follow the input and output sizes, not their product.
   static std::vector<std::unique_ptr<std::string>> shared;
@@ -184,7 +188,8 @@ void registerAll(const std::filesystem::path& directory) {
       *text += std::to_string(i);
       *text += ',';
     }
-    *text += "x { font-family: " + std::string(100000, 'a') + "; margin-left: " + std::string(100000, '1') + "pt }";
+    *text += "x { font-family: " + std::string(100000, 'a') + "; margin-left: " + std::string(100000, '1') +
+             "pt }";
     shared.push_back(std::move(text));
     const std::string& kept = *shared.back();
     benchmark::RegisterBenchmark(("shared-long-value/" + std::to_string(selectors) + "-selectors").c_str(),
@@ -215,7 +220,8 @@ void registerAll(const std::filesystem::path& directory) {
   static std::vector<std::unique_ptr<std::string>> scaled;
   for (int copies : {1, 4, 16}) {
     auto text = std::make_unique<std::string>();
-    for (int copy = 0; copy < copies; ++copy) *text += suffixSelectors(corpus.all, "-c" + std::to_string(copy));
+    for (int copy = 0; copy < copies; ++copy)
+      *text += suffixSelectors(corpus.all, "-c" + std::to_string(copy));
     scaled.push_back(std::move(text));
     const std::string& kept = *scaled.back();
     benchmark::RegisterBenchmark(("scaling/all-concatenated/x" + std::to_string(copies)).c_str(),

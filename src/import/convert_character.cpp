@@ -165,10 +165,12 @@ void Importer::setFontName(std::string_view face) {
     std::array<char16_t, kFaceBytesConverted> wide{};
     const int units = platform::ansiToWide(converted.data(), static_cast<int>(converted.size()), wide.data(),
                                            static_cast<int>(wide.size()));
-    const std::size_t kept = std::min(units > 0 ? static_cast<std::size_t>(units) : 0, RecordHeader::faceNameWideUnits);
+    const std::size_t kept =
+        std::min(units > 0 ? static_cast<std::size_t>(units) : 0, RecordHeader::faceNameWideUnits);
     MutableByteView view(header_.data(), header_.size());
     for (std::size_t i = 0; i < kept; ++i)
-      view.writeAt<std::uint16_t>(RecordHeader::faceNameWideOffset + 2 * i, static_cast<std::uint16_t>(wide[i]));
+      view.writeAt<std::uint16_t>(RecordHeader::faceNameWideOffset + 2 * i,
+                                  static_cast<std::uint16_t>(wide[i]));
   }
   addAttributeFlags(attribute::kFaceName);
 }

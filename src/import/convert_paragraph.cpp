@@ -47,7 +47,9 @@ std::int64_t readInteger(std::string_view text) {
 }
 
 // The low 16 bits of a twips or percentage value, for the 16-bit header fields.
-constexpr std::uint16_t low16(std::int64_t value) { return static_cast<std::uint16_t>(static_cast<std::uint64_t>(value)); }
+constexpr std::uint16_t low16(std::int64_t value) {
+  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(value));
+}
 constexpr std::int16_t signedLow16(std::int64_t value) { return static_cast<std::int16_t>(low16(value)); }
 
 // Border line styles of the summary: 7 double, 6 any other visible line, 2 no line.
@@ -85,10 +87,17 @@ constexpr Side sideOfTopRightBottomLeft(int offset) {
 void Importer::convertParagraph() {
   std::uint16_t flags = 0;
   switch (valueId(property::kTextAlign)) {
-    case value::kRight: flags |= paragraph_flag::kAlignRight; break;
-    case value::kCenter: flags |= paragraph_flag::kAlignCentre; break;
-    case value::kJustify: flags |= paragraph_flag::kAlignJustify; break;
-    default: break;  // left is the host's default alignment
+    case value::kRight:
+      flags |= paragraph_flag::kAlignRight;
+      break;
+    case value::kCenter:
+      flags |= paragraph_flag::kAlignCentre;
+      break;
+    case value::kJustify:
+      flags |= paragraph_flag::kAlignJustify;
+      break;
+    default:
+      break;  // left is the host's default alignment
   }
   if (valueId(property::kPageBreakInside) == value::kAvoid) flags |= paragraph_flag::kKeepTogether;
   if (valueId(property::kPageBreakAfter) == value::kAvoid) flags |= paragraph_flag::kKeepWithNext;
@@ -97,11 +106,15 @@ void Importer::convertParagraph() {
   // Widow and orphan control: the larger of the two counts; an undeclared one counts as 2,
   // so nearly every record carries the two-line control.
   const std::int64_t widows = isDeclared(property::kWidows) ? readInteger(valueText(property::kWidows)) : 2;
-  const std::int64_t orphans = isDeclared(property::kOrphans) ? readInteger(valueText(property::kOrphans)) : 2;
+  const std::int64_t orphans =
+      isDeclared(property::kOrphans) ? readInteger(valueText(property::kOrphans)) : 2;
   const std::int64_t lines = std::max(widows, orphans);
-  if (lines == 2) flags |= paragraph_flag::kWidows2;
-  else if (lines == 3) flags |= paragraph_flag::kWidows3;
-  else if (lines >= 4) flags |= paragraph_flag::kWidows4;
+  if (lines == 2)
+    flags |= paragraph_flag::kWidows2;
+  else if (lines == 3)
+    flags |= paragraph_flag::kWidows3;
+  else if (lines >= 4)
+    flags |= paragraph_flag::kWidows4;
 
   if (flags != 0) {
     setHeader<RecordHeader::ParagraphFlags>(flags);
@@ -167,10 +180,17 @@ void Importer::convertParagraph() {
   convertFloat();
 
   switch (valueId(property::kWhiteSpace)) {
-    case value::kNormal: writeKeywordEntry(entry_kind::kWhiteSpace, code::kNormal); break;
-    case value::kPre: writeKeywordEntry(entry_kind::kWhiteSpace, code::kPre); break;
-    case value::kNowrap: writeKeywordEntry(entry_kind::kWhiteSpace, code::kNowrap); break;
-    default: break;
+    case value::kNormal:
+      writeKeywordEntry(entry_kind::kWhiteSpace, code::kNormal);
+      break;
+    case value::kPre:
+      writeKeywordEntry(entry_kind::kWhiteSpace, code::kPre);
+      break;
+    case value::kNowrap:
+      writeKeywordEntry(entry_kind::kWhiteSpace, code::kNowrap);
+      break;
+    default:
+      break;
   }
 }
 
@@ -178,23 +198,42 @@ void Importer::convertList() {
   std::uint16_t listType = 0;
   std::uint8_t bullet = 0;
   switch (valueId(property::kListStyleType)) {
-    case value::kNone: listType = 1; break;
-    case value::kDisc: listType = 2, bullet = 0xB7; break;
-    case value::kCircle: listType = 2, bullet = 0x6F; break;
-    case value::kSquare: listType = 2, bullet = 0x7F; break;
-    case value::kLowerRoman: listType = 7; break;
-    case value::kUpperRoman: listType = 6; break;
+    case value::kNone:
+      listType = 1;
+      break;
+    case value::kDisc:
+      listType = 2, bullet = 0xB7;
+      break;
+    case value::kCircle:
+      listType = 2, bullet = 0x6F;
+      break;
+    case value::kSquare:
+      listType = 2, bullet = 0x7F;
+      break;
+    case value::kLowerRoman:
+      listType = 7;
+      break;
+    case value::kUpperRoman:
+      listType = 6;
+      break;
     case value::kLowerAlpha:
-    case value::kLowerLatin: listType = 4; break;
+    case value::kLowerLatin:
+      listType = 4;
+      break;
     case value::kUpperAlpha:
-    case value::kUpperLatin: listType = 5; break;
+    case value::kUpperLatin:
+      listType = 5;
+      break;
     // Numbering systems the host lacks become decimal numbers.
     case value::kDecimal:
     case value::kDecimalLeadingZero:
     case value::kLowerGreek:
     case value::kArmenian:
-    case value::kGeorgian: listType = 3; break;
-    default: return;
+    case value::kGeorgian:
+      listType = 3;
+      break;
+    default:
+      return;
   }
 
   // The list indents replace any margin-left and text-indent of the paragraph conversion,
@@ -290,7 +329,8 @@ void Importer::convertMargins() {
   });
   std::array<std::int32_t, 4> twips;
   for (std::size_t side = 0; side < margins.size(); ++side)
-    twips[side] = isAbsoluteUnit(margins[side].unit) ? lengthToTwips(margins[side].number, margins[side].unit) : -1;
+    twips[side] =
+        isAbsoluteUnit(margins[side].unit) ? lengthToTwips(margins[side].number, margins[side].unit) : -1;
 
   if (allEqual) {
     // One margin for all sides; a table-like style records it even when it is -1, that is
@@ -358,11 +398,20 @@ void Importer::convertHeight() {
 
 void Importer::convertPosition() {
   switch (valueId(property::kPosition)) {
-    case value::kStatic: writeKeywordEntry(entry_kind::kPosition, code::kStatic); break;
-    case value::kRelative: writeKeywordEntry(entry_kind::kPosition, code::kRelative); break;
-    case value::kAbsolute: writeKeywordEntry(entry_kind::kPosition, code::kAbsolute); break;
-    case value::kFixed: writeKeywordEntry(entry_kind::kPosition, code::kFixed); break;
-    default: break;
+    case value::kStatic:
+      writeKeywordEntry(entry_kind::kPosition, code::kStatic);
+      break;
+    case value::kRelative:
+      writeKeywordEntry(entry_kind::kPosition, code::kRelative);
+      break;
+    case value::kAbsolute:
+      writeKeywordEntry(entry_kind::kPosition, code::kAbsolute);
+      break;
+    case value::kFixed:
+      writeKeywordEntry(entry_kind::kPosition, code::kFixed);
+      break;
+    default:
+      break;
   }
 }
 
@@ -381,9 +430,14 @@ void Importer::convertOffsets() {
 
 void Importer::convertFloat() {
   switch (valueId(property::kFloat)) {
-    case value::kLeft: writeKeywordEntry(entry_kind::kFloat, code::kLeft); break;
-    case value::kRight: writeKeywordEntry(entry_kind::kFloat, code::kRight); break;
-    default: break;
+    case value::kLeft:
+      writeKeywordEntry(entry_kind::kFloat, code::kLeft);
+      break;
+    case value::kRight:
+      writeKeywordEntry(entry_kind::kFloat, code::kRight);
+      break;
+    default:
+      break;
   }
 }
 

@@ -12,10 +12,10 @@ using layout::RecordHeader;
 namespace code = layout::keyword_code;
 
 struct DisplayChoice {
-  std::optional<std::uint32_t> code;    // the display entry's keyword code, if one is written
-  std::optional<std::uint16_t> kind;    // the style kind, when the display value sets one
+  std::optional<std::uint32_t> code;  // the display entry's keyword code, if one is written
+  std::optional<std::uint16_t> kind;  // the style kind, when the display value sets one
   bool tableMode = false;
-  bool goOn = true;                     // false: the record ends after its display entry
+  bool goOn = true;  // false: the record ends after its display entry
 };
 
 // The choice for a declared display keyword; a style without one is decided by its cell
@@ -23,35 +23,57 @@ struct DisplayChoice {
 std::optional<DisplayChoice> displayChoiceFor(ValueId display) {
   constexpr std::uint16_t paragraph = layout::kParagraphStyle;
   switch (display) {
-    case value::kInline: return DisplayChoice{code::kInline, layout::kCharacterStyle, false, true};
-    case value::kBlock: return DisplayChoice{code::kBlock, paragraph, false, true};
-    case value::kListItem: return DisplayChoice{code::kListItem, paragraph, false, true};
-    case value::kTable: return DisplayChoice{code::kTable, paragraph, true, true};
-    case value::kInlineTable: return DisplayChoice{code::kInlineTable, paragraph, true, true};
-    case value::kTableRow: return DisplayChoice{code::kTableRow, paragraph, true, true};
-    case value::kTableCell: return DisplayChoice{code::kTableCell, paragraph, true, true};
+    case value::kInline:
+      return DisplayChoice{code::kInline, layout::kCharacterStyle, false, true};
+    case value::kBlock:
+      return DisplayChoice{code::kBlock, paragraph, false, true};
+    case value::kListItem:
+      return DisplayChoice{code::kListItem, paragraph, false, true};
+    case value::kTable:
+      return DisplayChoice{code::kTable, paragraph, true, true};
+    case value::kInlineTable:
+      return DisplayChoice{code::kInlineTable, paragraph, true, true};
+    case value::kTableRow:
+      return DisplayChoice{code::kTableRow, paragraph, true, true};
+    case value::kTableCell:
+      return DisplayChoice{code::kTableCell, paragraph, true, true};
     // Styles the host has no use for: the display entry alone, the kind left unclassified.
-    case value::kNone: return DisplayChoice{code::kNone, std::nullopt, false, false};
-    case value::kRunIn: return DisplayChoice{code::kRunIn, std::nullopt, false, false};
-    case value::kTableRowGroup: return DisplayChoice{code::kTableRowGroup, std::nullopt, false, false};
-    case value::kTableHeaderGroup: return DisplayChoice{code::kTableHeaderGroup, std::nullopt, false, false};
-    case value::kTableFooterGroup: return DisplayChoice{code::kTableFooterGroup, std::nullopt, false, false};
-    case value::kTableColumnGroup: return DisplayChoice{code::kTableColumnGroup, std::nullopt, false, false};
-    case value::kTableColumn: return DisplayChoice{code::kTableColumn, std::nullopt, false, false};
-    case value::kTableCaption: return DisplayChoice{code::kTableCaption, std::nullopt, false, false};
-    default: return std::nullopt;  // not declared, or not written as a lower-case keyword
+    case value::kNone:
+      return DisplayChoice{code::kNone, std::nullopt, false, false};
+    case value::kRunIn:
+      return DisplayChoice{code::kRunIn, std::nullopt, false, false};
+    case value::kTableRowGroup:
+      return DisplayChoice{code::kTableRowGroup, std::nullopt, false, false};
+    case value::kTableHeaderGroup:
+      return DisplayChoice{code::kTableHeaderGroup, std::nullopt, false, false};
+    case value::kTableFooterGroup:
+      return DisplayChoice{code::kTableFooterGroup, std::nullopt, false, false};
+    case value::kTableColumnGroup:
+      return DisplayChoice{code::kTableColumnGroup, std::nullopt, false, false};
+    case value::kTableColumn:
+      return DisplayChoice{code::kTableColumn, std::nullopt, false, false};
+    case value::kTableCaption:
+      return DisplayChoice{code::kTableCaption, std::nullopt, false, false};
+    default:
+      return std::nullopt;  // not declared, or not written as a lower-case keyword
   }
 }
 
 // The code of a page-break keyword entry, if the value is one the host knows.
 std::optional<std::uint32_t> pageBreakCode(ValueId value) {
   switch (value) {
-    case value::kLeft: return code::kLeft;
-    case value::kRight: return code::kRight;
-    case value::kAuto: return code::kAuto;
-    case value::kAlways: return code::kAlways;
-    case value::kAvoid: return code::kAvoid;
-    default: return std::nullopt;
+    case value::kLeft:
+      return code::kLeft;
+    case value::kRight:
+      return code::kRight;
+    case value::kAuto:
+      return code::kAuto;
+    case value::kAlways:
+      return code::kAlways;
+    case value::kAvoid:
+      return code::kAvoid;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -14,12 +14,14 @@ using layout::TableCellBlock;
 
 // Cell flags. The side bits run left, top, right, bottom, unlike those of the border
 // summary and of borderFlags, which run left, right, top, bottom.
-constexpr std::array<std::uint32_t, 4> kBorderBit = {0x1, 0x2, 0x4, 0x8};   // left, top, right, bottom
+constexpr std::array<std::uint32_t, 4> kBorderBit = {0x1, 0x2, 0x4, 0x8};  // left, top, right, bottom
 constexpr std::array<std::uint32_t, 4> kPaddingBit = {0x10, 0x20, 0x40, 0x80};
 constexpr std::uint32_t kNoBackgroundBit = 0x100;
 constexpr std::uint32_t kVerticalAlignBit = 0x200;
 
-constexpr std::uint16_t low16(std::int32_t value) { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)); }
+constexpr std::uint16_t low16(std::int32_t value) {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value));
+}
 
 }  // namespace
 
@@ -71,9 +73,14 @@ void Importer::convertTableCell() {
 
   std::uint8_t verticalAlign = 0;
   switch (valueId(property::kVerticalAlign)) {
-    case value::kMiddle: verticalAlign = 1; break;
-    case value::kBottom: verticalAlign = 2; break;
-    default: break;
+    case value::kMiddle:
+      verticalAlign = 1;
+      break;
+    case value::kBottom:
+      verticalAlign = 2;
+      break;
+    default:
+      break;
   }
   cell.write<TableCellBlock::VerticalAlign>(verticalAlign);
   flags |= kVerticalAlignBit;

@@ -54,8 +54,8 @@ bool copyWideText(const unsigned char* text, bool swapped, std::vector<char16_t>
 
 }  // namespace
 
-Importer::Importer(void* reserved1, void* reserved2, const void* cssText, platform::GlobalHandle* styleDocumentOut,
-                   void* reserved5, void* reserved6)
+Importer::Importer(void* reserved1, void* reserved2, const void* cssText,
+                   platform::GlobalHandle* styleDocumentOut, void* reserved5, void* reserved6)
     : reserved1_(reserved1),
       reserved2_(reserved2),
       input_(cssText),
@@ -151,7 +151,8 @@ void Importer::decodeInput() {
     const int count = platform::wideLength(units.data());
     if (count <= 0) raise(FILTER_BAD_INPUT);
     convertedText_ = std::make_unique<char[]>(static_cast<std::size_t>(count));
-    if (platform::wideToAnsi(units.data() + 1, count, convertedText_.get(), count) == 0) raise(FILTER_BAD_INPUT);
+    if (platform::wideToAnsi(units.data() + 1, count, convertedText_.get(), count) == 0)
+      raise(FILTER_BAD_INPUT);
     cssText_ = convertedText_.get();
   } else {
     const char* text = static_cast<const char*>(input_);
@@ -310,7 +311,8 @@ void Importer::writeDisplayEntry(std::uint32_t code) {
   // is appended by the table-cell conversion, right after this head.
   using layout::AttributeEntry;
   MutableByteView entry(entry_.data(), entry_.size());
-  entry.write<AttributeEntry::Size>(tableMode_ ? AttributeEntry::kTableDisplaySize : AttributeEntry::kKeywordSize);
+  entry.write<AttributeEntry::Size>(tableMode_ ? AttributeEntry::kTableDisplaySize
+                                               : AttributeEntry::kKeywordSize);
   entry.write<AttributeEntry::Kind>(layout::entry_kind::kDisplay);
   entry.write<AttributeEntry::Code>(code);
   entry.write<AttributeEntry::ValueType>(0);
@@ -323,7 +325,8 @@ void Importer::addAttributeFlags(std::uint32_t bits) {
 }
 
 void Importer::addParagraphAttributeFlags(std::uint32_t bits) {
-  setHeader<RecordHeader::ParagraphAttributeFlags>(headerField<RecordHeader::ParagraphAttributeFlags>() | bits);
+  setHeader<RecordHeader::ParagraphAttributeFlags>(headerField<RecordHeader::ParagraphAttributeFlags>() |
+                                                   bits);
 }
 
 void Importer::gatherDeclarations() {

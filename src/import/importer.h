@@ -133,7 +133,7 @@ class Importer {
 
   void* reserved1_;
   void* reserved2_;
-  const void* input_;           // the caller's text, as given
+  const void* input_;              // the caller's text, as given
   const char* cssText_ = nullptr;  // the 8-bit text that is parsed
   platform::GlobalHandle* styleDocumentOut_;
   void* reserved5_;

@@ -54,7 +54,8 @@ LengthUnit unitOf(std::string_view suffix) {
 // stops) that is a decimal number; 0 when there is none, so "." gives 0 and "1.2.3" 1.2.
 double leadingDecimal(std::string_view text) {
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (error == std::errc()) return value;
   if (error != std::errc::result_out_of_range) return 0;
   // Too large or too small for a double. A non-zero digit before the full stop means too

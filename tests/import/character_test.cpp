@@ -31,7 +31,9 @@ std::function<void(ImportedRecord&)> height(std::int16_t twips) {
 }
 
 std::function<void(ImportedRecord&)> relativeSize(std::int32_t percent) {
-  return [percent](ImportedRecord& r) { r.entries = {Entry::numeric(kind::kRelativeFontSize, kPercent, percent)}; };
+  return [percent](ImportedRecord& r) {
+    r.entries = {Entry::numeric(kind::kRelativeFontSize, kPercent, percent)};
+  };
 }
 
 const auto nothing = [](ImportedRecord&) {};
@@ -97,12 +99,17 @@ TEST(CharacterFormatting, WeightAndStyle) {
     };
   };
   expectRecords({
-      {"p { font-weight: normal }", weight(400)},  {"p { font-weight: lighter }", weight(400)},
-      {"p { font-weight: 100 }", weight(400)},     {"p { font-weight: 500 }", weight(400)},
-      {"p { font-weight: 600 }", weight(700)},     {"p { font-weight: bold }", weight(700)},
-      {"p { font-weight: bolder }", weight(700)},  {"p { font-weight: 900 }", weight(700)},
+      {"p { font-weight: normal }", weight(400)},
+      {"p { font-weight: lighter }", weight(400)},
+      {"p { font-weight: 100 }", weight(400)},
+      {"p { font-weight: 500 }", weight(400)},
+      {"p { font-weight: 600 }", weight(700)},
+      {"p { font-weight: bold }", weight(700)},
+      {"p { font-weight: bolder }", weight(700)},
+      {"p { font-weight: 900 }", weight(700)},
       {"p { font-weight: BOLD }", nothing},  // kept in capitals by the reader, no keyword here
-      {"p { font-style: italic }", italic(1)},     {"p { font-style: normal }", italic(0)},
+      {"p { font-style: italic }", italic(1)},
+      {"p { font-style: normal }", italic(0)},
       {"p { font-style: oblique }", nothing},
   });
 }

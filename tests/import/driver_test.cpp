@@ -132,19 +132,22 @@ TEST_F(ImportDriver, TextsThatFail) {
 TEST_F(ImportDriver, OutPointerIsCheckedBeforeTheText) {
   // Even an unusable text is not looked at while the out-pointer is bad.
   EXPECT_EQ(QZ_Import(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), FILTER_GENERAL_FAILURE);
-  EXPECT_EQ(QZ_Import(nullptr, nullptr, "p { color: red }", nullptr, nullptr, nullptr), FILTER_GENERAL_FAILURE);
+  EXPECT_EQ(QZ_Import(nullptr, nullptr, "p { color: red }", nullptr, nullptr, nullptr),
+            FILTER_GENERAL_FAILURE);
 
   ProtectedPages pages;
   const char* css = "p { color: red }";
   // Readable but not writable, and neither.
-  EXPECT_EQ(QZ_Import(nullptr, nullptr, css, reinterpret_cast<HGLOBAL*>(const_cast<unsigned char*>(pages.readOnly())),
-                      nullptr, nullptr),
-            FILTER_GENERAL_FAILURE);
+  EXPECT_EQ(
+      QZ_Import(nullptr, nullptr, css,
+                reinterpret_cast<HGLOBAL*>(const_cast<unsigned char*>(pages.readOnly())), nullptr, nullptr),
+      FILTER_GENERAL_FAILURE);
   EXPECT_EQ(QZ_Import(nullptr, nullptr, css, reinterpret_cast<HGLOBAL*>(pages.noAccess()), nullptr, nullptr),
             FILTER_GENERAL_FAILURE);
   // Eight bytes straddling the end of the writable page.
-  EXPECT_EQ(QZ_Import(nullptr, nullptr, css, reinterpret_cast<HGLOBAL*>(pages.noAccess() - 4), nullptr, nullptr),
-            FILTER_GENERAL_FAILURE);
+  EXPECT_EQ(
+      QZ_Import(nullptr, nullptr, css, reinterpret_cast<HGLOBAL*>(pages.noAccess() - 4), nullptr, nullptr),
+      FILTER_GENERAL_FAILURE);
   EXPECT_EQ(QZ_Import(nullptr, nullptr, "", reinterpret_cast<HGLOBAL*>(pages.noAccess()), nullptr, nullptr),
             FILTER_GENERAL_FAILURE);
 }
@@ -238,10 +241,18 @@ TEST_F(ImportDriver, StagingAcrossFlushesMatchesRecordsMadeAlone) {
     std::string name = "r";
     name += std::to_string(i);
     switch (i % 4) {
-      case 0: rules.push_back(name + " { margin-left: 1in; width: 50%; float: left }"); break;
-      case 1: rules.push_back(name + " { display: table-cell; padding-left: 6pt }"); break;
-      case 2: rules.push_back(name + " { font: bold 12pt Arial; text-indent: 10% }"); break;
-      default: rules.push_back(name + " { foo: bar }"); break;
+      case 0:
+        rules.push_back(name + " { margin-left: 1in; width: 50%; float: left }");
+        break;
+      case 1:
+        rules.push_back(name + " { display: table-cell; padding-left: 6pt }");
+        break;
+      case 2:
+        rules.push_back(name + " { font: bold 12pt Arial; text-indent: 10% }");
+        break;
+      default:
+        rules.push_back(name + " { foo: bar }");
+        break;
     }
   }
   std::string css;
@@ -265,7 +276,8 @@ TEST_F(ImportDriver, StagingAcrossFlushesMatchesRecordsMadeAlone) {
 
 TEST_F(ImportDriver, ARecordLargerThanTheStagingBufferIsKeptWhole) {
   const std::string longName(32000, 'x');  // 64002 bytes of name alone
-  const std::string css = emptyRuleSheet(100) + longName + " { color: red; margin: 1pt }\n" + emptyRuleSheet(300, "t");
+  const std::string css =
+      emptyRuleSheet(100) + longName + " { color: red; margin: 1pt }\n" + emptyRuleSheet(300, "t");
   const ImportResult result = importCss(css);
   ASSERT_EQ(result.code, FILTER_OK);
   const ImportedDocument& doc = *result.document;
@@ -290,7 +302,8 @@ TEST_F(ImportDriver, NameLengthsBeyondSixteenBitsKeepTheirLowBits) {
   // 40000 characters take 80002 bytes, which the 16-bit name length cannot hold: it keeps
   // the low 16 bits while recordSize stays true, so the records still follow each other.
   const std::string longName(40000, 'y');
-  const ImportResult result = importCss(longName + " { color: red }\n" + longName + " { color: blue }\nq { color: red }");
+  const ImportResult result =
+      importCss(longName + " { color: red }\n" + longName + " { color: blue }\nq { color: red }");
   ASSERT_EQ(result.code, FILTER_OK);
   const ByteView view(result.bytes.data(), result.bytes.size());
   // Such a name never compares equal to a stored length, so it is not found again.
@@ -323,9 +336,13 @@ TEST_F(ImportDriver, LongValuesSharedBySelectorsConvertForEach) {
   // Long values are parsed once and remembered; every record that reads one, and only
   // those, must see its own text's result.
   const std::string zeros(80, '0');
-  const ImportResult result = importCss("a, b { margin-left: " + zeros + "1in; color: rgb(" + zeros + "10, 20, 30) }\n"
-                                        "c { margin-left: " + zeros + "2in }\n"
-                                        "b { font-size: " + zeros + "12pt }\n");
+  const ImportResult result = importCss("a, b { margin-left: " + zeros + "1in; color: rgb(" + zeros +
+                                        "10, 20, 30) }\n"
+                                        "c { margin-left: " +
+                                        zeros +
+                                        "2in }\n"
+                                        "b { font-size: " +
+                                        zeros + "12pt }\n");
   ASSERT_EQ(result.code, FILTER_OK);
   const ImportedDocument& doc = *result.document;
   EXPECT_EQ(doc.problems, std::vector<std::string>{});

@@ -101,7 +101,8 @@ TEST(ParagraphFormatting, Margins) {
        [](ImportedRecord& r) {
          r.leftIndent = r.rightIndent = r.spaceBefore = r.spaceAfter = 1440;
          r.paragraphAttributeFlags |= 0x36;
-         r.entries = {Entry::numeric(kind::kMarginLeft, kTwips, 1440), Entry::numeric(kind::kMarginTop, kTwips, 1440),
+         r.entries = {Entry::numeric(kind::kMarginLeft, kTwips, 1440),
+                      Entry::numeric(kind::kMarginTop, kTwips, 1440),
                       Entry::numeric(kind::kMarginRight, kTwips, 1440),
                       Entry::numeric(kind::kMarginBottom, kTwips, 1440)};
        }},
@@ -111,15 +112,18 @@ TEST(ParagraphFormatting, Margins) {
          r.spaceBefore = r.spaceAfter = 120;
          r.leftIndent = r.rightIndent = 90;
          r.paragraphAttributeFlags |= 0x36;
-         r.entries = {Entry::numeric(kind::kMarginLeft, kTwips, 90), Entry::numeric(kind::kMarginTop, kTwips, 120),
-                      Entry::numeric(kind::kMarginRight, kTwips, 90), Entry::numeric(kind::kMarginBottom, kTwips, 120)};
+         r.entries = {Entry::numeric(kind::kMarginLeft, kTwips, 90),
+                      Entry::numeric(kind::kMarginTop, kTwips, 120),
+                      Entry::numeric(kind::kMarginRight, kTwips, 90),
+                      Entry::numeric(kind::kMarginBottom, kTwips, 120)};
        }},
       // The declarations in the order written: the later top margin replaces the earlier.
       {"p { margin: 6pt; margin-top: 1em }",
        [](ImportedRecord& r) {
          r.leftIndent = r.rightIndent = r.spaceAfter = 120;
          r.paragraphAttributeFlags |= 0x26;
-         r.entries = {Entry::numeric(kind::kMarginLeft, kTwips, 120), Entry::numeric(kind::kMarginRight, kTwips, 120),
+         r.entries = {Entry::numeric(kind::kMarginLeft, kTwips, 120),
+                      Entry::numeric(kind::kMarginRight, kTwips, 120),
                       Entry::numeric(kind::kMarginBottom, kTwips, 120)};
        }},
       {"p { margin-left: 2em }", nothing},

@@ -31,7 +31,8 @@ TEST(StyleRecords, DisplayValuesThatGoOn) {
          r.entries = {Entry::keyword(kind::kDisplay, 6)};
        }},
       {"p { display: block }", [](ImportedRecord& r) { r.entries = {Entry::keyword(kind::kDisplay, 7)}; }},
-      {"p { display: list-item }", [](ImportedRecord& r) { r.entries = {Entry::keyword(kind::kDisplay, 23)}; }},
+      {"p { display: list-item }",
+       [](ImportedRecord& r) { r.entries = {Entry::keyword(kind::kDisplay, 23)}; }},
       // The reader keeps the capitals, the import compares exactly: no display at all.
       {"p { display: BLOCK }", [](ImportedRecord&) {}},
       // The reader drops inherit, so the style is one without display.
@@ -146,24 +147,25 @@ TEST(StyleRecords, PageBreakEntriesFollowTheOtherEntries) {
 TEST(StyleRecords, EntriesComeInConversionOrder) {
   // Display, then the paragraph's margins, box entries, float and white-space, then the
   // character conversion's relative size, then the page breaks: whatever the order written.
-  expectRecords({{"p { page-break-after: always; font-size: 150%; white-space: pre; float: right; top: 1in;"
-                  " position: relative; height: 1in; width: 50%; margin-left: 1in; text-indent: 10%;"
-                  " display: list-item }",
-                  [](ImportedRecord& r) {
-                    r.leftIndent = 1440;
-                    r.paragraphAttributeFlags |= 0x2;
-                    r.entries = {Entry::keyword(kind::kDisplay, 23),
-                                 Entry::numeric(kind::kRelativeFirstLineIndent, kPercent, 10),
-                                 Entry::numeric(kind::kMarginLeft, kTwips, 1440),
-                                 Entry::numeric(kind::kWidth, kPercent, 50),
-                                 Entry::numeric(kind::kHeight, kTwips, 1440),
-                                 Entry::keyword(kind::kPosition, 29),
-                                 Entry::numeric(kind::kTop, kTwips, 1440),
-                                 Entry::keyword(kind::kFloat, 33),
-                                 Entry::keyword(kind::kWhiteSpace, 26),
-                                 Entry::numeric(kind::kRelativeFontSize, kPercent, 150),
-                                 Entry::keyword(kind::kPageBreakAfter, 35)};
-                  }}});
+  expectRecords(
+      {{"p { page-break-after: always; font-size: 150%; white-space: pre; float: right; top: 1in;"
+        " position: relative; height: 1in; width: 50%; margin-left: 1in; text-indent: 10%;"
+        " display: list-item }",
+        [](ImportedRecord& r) {
+          r.leftIndent = 1440;
+          r.paragraphAttributeFlags |= 0x2;
+          r.entries = {Entry::keyword(kind::kDisplay, 23),
+                       Entry::numeric(kind::kRelativeFirstLineIndent, kPercent, 10),
+                       Entry::numeric(kind::kMarginLeft, kTwips, 1440),
+                       Entry::numeric(kind::kWidth, kPercent, 50),
+                       Entry::numeric(kind::kHeight, kTwips, 1440),
+                       Entry::keyword(kind::kPosition, 29),
+                       Entry::numeric(kind::kTop, kTwips, 1440),
+                       Entry::keyword(kind::kFloat, 33),
+                       Entry::keyword(kind::kWhiteSpace, 26),
+                       Entry::numeric(kind::kRelativeFontSize, kPercent, 150),
+                       Entry::keyword(kind::kPageBreakAfter, 35)};
+        }}});
 }
 
 }  // namespace

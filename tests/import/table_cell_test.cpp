@@ -71,7 +71,8 @@ TEST(TableCellFormatting, MarginsBoxesAndWhatTableModeLeavesOut) {
        [](ImportedRecord& r) {
          r.leftIndent = 1440;
          r.paragraphAttributeFlags |= 0x2;
-         r.entries = {Entry::tableDisplay(11, {.flags = 0x300}), Entry::numeric(kind::kMarginLeft, kTwips, 1440)};
+         r.entries = {Entry::tableDisplay(11, {.flags = 0x300}),
+                      Entry::numeric(kind::kMarginLeft, kTwips, 1440)};
        }},
       // The cell conversion writes the box entries and the first float; the paragraph
       // conversion adds the second float and white-space, but no indent or header border.

@@ -32,10 +32,10 @@ TEST(ParseLength, NumbersAndUnits) {
       {"1.2.3pt", 1.2, LengthUnit::Pt},  // the longest prefix that is a number
       {".pt", 0, LengthUnit::Pt},        // a lone full stop is the number 0
       {"-.5in", -0.5, LengthUnit::In},
-      {"ab12pt", 12, LengthUnit::Pt},    // characters before the number are skipped
-      {"a-3pt", -3, LengthUnit::Pt},     // the minus sign just before the number counts
-      {"- 3pt", 3, LengthUnit::Pt},      // ... and only that one
-      {"12", 0, LengthUnit::Unknown},    // a number without a unit is not a length
+      {"ab12pt", 12, LengthUnit::Pt},  // characters before the number are skipped
+      {"a-3pt", -3, LengthUnit::Pt},   // the minus sign just before the number counts
+      {"- 3pt", 3, LengthUnit::Pt},    // ... and only that one
+      {"12", 0, LengthUnit::Unknown},  // a number without a unit is not a length
       {"0", 0, LengthUnit::Unknown},
       {"12 pt", 12, LengthUnit::Unknown},  // a blank before the unit
       {"12pt!", 12, LengthUnit::Unknown},  // anything after the unit
@@ -73,13 +73,19 @@ struct TwipsCase {
 
 TEST(LengthToTwips, ConvertsAndTruncatesTowardZero) {
   const TwipsCase cases[] = {
-      {12, LengthUnit::Pt, 240},    {0.75, LengthUnit::Pt, 15},     {10, LengthUnit::Px, 150},
-      {1, LengthUnit::In, 1440},    {1, LengthUnit::Cm, 566},       // 566.93 truncated
-      {-2, LengthUnit::Mm, -113},   // -113.38 truncated toward zero, not down
-      {1, LengthUnit::Pc, 240},     {1.5, LengthUnit::Em, 0},       {50, LengthUnit::Percent, 0},
-      {12, LengthUnit::Unknown, 0}, {0, LengthUnit::Keyword, -220},  // medium
-      {2, LengthUnit::Keyword, -316},                                 // 1.2^2 x -220 = -316.8
-      {-3, LengthUnit::Keyword, -127},                                // 1.2^-3 x -220 = -127.3
+      {12, LengthUnit::Pt, 240},
+      {0.75, LengthUnit::Pt, 15},
+      {10, LengthUnit::Px, 150},
+      {1, LengthUnit::In, 1440},
+      {1, LengthUnit::Cm, 566},    // 566.93 truncated
+      {-2, LengthUnit::Mm, -113},  // -113.38 truncated toward zero, not down
+      {1, LengthUnit::Pc, 240},
+      {1.5, LengthUnit::Em, 0},
+      {50, LengthUnit::Percent, 0},
+      {12, LengthUnit::Unknown, 0},
+      {0, LengthUnit::Keyword, -220},   // medium
+      {2, LengthUnit::Keyword, -316},   // 1.2^2 x -220 = -316.8
+      {-3, LengthUnit::Keyword, -127},  // 1.2^-3 x -220 = -127.3
       // Multiplying first: 266.7 x 14400 / 254 is 15120, while 266.7 x (14400 / 254)
       // falls just short and would truncate to 15119.
       {266.7, LengthUnit::Mm, 15120},
@@ -105,8 +111,10 @@ TEST(LengthToTwips, SaturatesNumbersBeyondThirtyTwoBits) {
 
 TEST(ParseLength, DigitRunsTooLongForADouble) {
   const std::string huge = std::string(400, '9') + "pt";
-  EXPECT_EQ(lengthToTwips(parseLength(huge).number, LengthUnit::Pt), std::numeric_limits<std::int32_t>::max());
-  EXPECT_EQ(lengthToTwips(parseLength("-" + huge).number, LengthUnit::Pt), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(lengthToTwips(parseLength(huge).number, LengthUnit::Pt),
+            std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(lengthToTwips(parseLength("-" + huge).number, LengthUnit::Pt),
+            std::numeric_limits<std::int32_t>::min());
   const std::string tiny = "0." + std::string(400, '0') + "1pt";
   const LengthValue v = parseLength(tiny);
   EXPECT_EQ(v.unit, LengthUnit::Pt);
@@ -115,9 +123,11 @@ TEST(ParseLength, DigitRunsTooLongForADouble) {
 
 TEST(FontSizeStep, PositionAroundMedium) {
   const std::pair<const char*, int> cases[] = {
-      {"xx-small", -3}, {"x-small", -2}, {"small", -1}, {"medium", 0}, {"large", 1}, {"x-large", 2},
-      {"xx-large", 3},  {"", 0},         {"larger", 0}, {"12pt", 0},
-      {"X-LARGE", 2},  // letter case is ignored, as parseLength ignores it
+      {"xx-small", -3}, {"x-small", -2}, {"small", -1}, {"medium", 0}, {"large", 1},   {"x-large", 2},
+      {"xx-large", 3},  {"", 0},         {"larger", 0}, {"12pt", 0},   {"X-LARGE", 2},  // letter case is
+                                                                                        // ignored, as
+                                                                                        // parseLength ignores
+                                                                                        // it
   };
   for (const auto& [text, step] : cases) {
     SCOPED_TRACE(text);

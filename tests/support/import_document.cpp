@@ -20,15 +20,17 @@ using layout::TableCellBlock;
 struct Gap {
   std::size_t offset, length;
 };
-constexpr Gap kUnusedHeaderBytes[] = {{6, 2}, {12, 6}, {23, 5}, {60, 16}, {140, 2}, {170, 42}, {228, 18}, {256, 18}};
+constexpr Gap kUnusedHeaderBytes[] = {{6, 2},   {12, 6},   {23, 5},   {60, 16},
+                                      {140, 2}, {170, 42}, {228, 18}, {256, 18}};
 
 // The header fields of ImportedRecord, for comparing and printing them by name.
-#define CSSFILTER_RECORD_FIELDS(X)                                                                         \
-  X(recordSize) X(styleKind) X(parentIndex) X(fontHeight) X(fontWeight) X(italic) X(underline) X(strikeOut) \
-  X(textColour) X(backColour) X(paragraphFlags) X(leftIndent) X(rightIndent) X(firstLineIndent)             \
-  X(spaceBefore) X(spaceAfter) X(lineSpacing) X(borderFlags) X(borderWidth) X(borderDistance) X(listType)   \
-  X(numberingLevel) X(listByte) X(listWordA) X(numberingStart) X(listWordB) X(listWordC) X(bulletChar)      \
-  X(bulletWord) X(nameLength) X(attributeFlags) X(paragraphAttributeFlags)
+#define CSSFILTER_RECORD_FIELDS(X)                                                                          \
+  X(recordSize)                                                                                             \
+  X(styleKind) X(parentIndex) X(fontHeight) X(fontWeight) X(italic) X(underline) X(strikeOut) X(textColour) \
+      X(backColour) X(paragraphFlags) X(leftIndent) X(rightIndent) X(firstLineIndent) X(spaceBefore)        \
+          X(spaceAfter) X(lineSpacing) X(borderFlags) X(borderWidth) X(borderDistance) X(listType)          \
+              X(numberingLevel) X(listByte) X(listWordA) X(numberingStart) X(listWordB) X(listWordC)        \
+                  X(bulletChar) X(bulletWord) X(nameLength) X(attributeFlags) X(paragraphAttributeFlags)
 
 std::string narrow(const std::u16string& text) {
   std::string out;
@@ -66,10 +68,10 @@ std::string show(const ImportedEntry& entry) {
   if (entry.value) out << ", value " << *entry.value;
   if (entry.cell) {
     const ImportedTableCell& c = *entry.cell;
-    out << ", cell {borders " << c.borderLeft << " " << c.borderTop << " " << c.borderRight << " " << c.borderBottom
-        << ", paddings " << c.paddingLeft << " " << c.paddingTop << " " << c.paddingRight << " " << c.paddingBottom
-        << ", back 0x" << std::hex << c.backColour << std::dec << ", valign " << unsigned{c.verticalAlign}
-        << ", flags 0x" << std::hex << c.flags << "}";
+    out << ", cell {borders " << c.borderLeft << " " << c.borderTop << " " << c.borderRight << " "
+        << c.borderBottom << ", paddings " << c.paddingLeft << " " << c.paddingTop << " " << c.paddingRight
+        << " " << c.paddingBottom << ", back 0x" << std::hex << c.backColour << std::dec << ", valign "
+        << unsigned{c.verticalAlign} << ", flags 0x" << std::hex << c.flags << "}";
   }
   out << "}";
   return out.str();
@@ -116,7 +118,8 @@ bool readEntries(ByteView view, std::size_t offset, std::size_t end, ImportedRec
       cell.backColour = *view.read<TableCellBlock::BackColour>(payload);
       cell.verticalAlign = *view.read<TableCellBlock::VerticalAlign>(payload);
       cell.flags = *view.read<TableCellBlock::Flags>(payload);
-      if (!allZero(view, payload + TableCellBlock::VerticalAlign::end, TableCellBlock::Flags::offset - TableCellBlock::VerticalAlign::end))
+      if (!allZero(view, payload + TableCellBlock::VerticalAlign::end,
+                   TableCellBlock::Flags::offset - TableCellBlock::VerticalAlign::end))
         problems.push_back(where + ": non-zero bytes 21 to 27 in a table-cell block");
       entry.cell = cell;
     } else if (entry.size != AttributeEntry::kKeywordSize) {
@@ -136,12 +139,18 @@ ImportedEntry ImportedEntry::keyword(std::uint32_t kind, std::uint32_t code) {
 }
 
 ImportedEntry ImportedEntry::numeric(std::uint32_t kind, std::uint32_t unitCode, std::int32_t value) {
-  return ImportedEntry{AttributeEntry::kNumericSize, kind, unitCode, AttributeEntry::kNumericValueType, 0, value,
+  return ImportedEntry{AttributeEntry::kNumericSize,
+                       kind,
+                       unitCode,
+                       AttributeEntry::kNumericValueType,
+                       0,
+                       value,
                        std::nullopt};
 }
 
 ImportedEntry ImportedEntry::tableDisplay(std::uint32_t code, const ImportedTableCell& cell) {
-  return ImportedEntry{AttributeEntry::kTableDisplaySize, layout::entry_kind::kDisplay, code, 0, 0, std::nullopt, cell};
+  return ImportedEntry{
+      AttributeEntry::kTableDisplaySize, layout::entry_kind::kDisplay, code, 0, 0, std::nullopt, cell};
 }
 
 ImportedRecord sized(ImportedRecord record) {
@@ -245,13 +254,17 @@ ImportedDocument readImportDocument(ByteView view) {
 
     for (const Gap& gap : kUnusedHeaderBytes)
       if (!allZero(view, offset + gap.offset, gap.length))
-        document.problems.push_back(where + ": non-zero unused header bytes at " + std::to_string(gap.offset));
+        document.problems.push_back(where + ": non-zero unused header bytes at " +
+                                    std::to_string(gap.offset));
 
     // Face names: text up to the first zero, zeros after it.
     std::size_t faceEnd = 0;
-    while (faceEnd < RecordHeader::faceNameBytes && *view.readAt<std::uint8_t>(offset + RecordHeader::faceNameOffset + faceEnd) != 0)
-      record.faceName += static_cast<char>(*view.readAt<std::uint8_t>(offset + RecordHeader::faceNameOffset + faceEnd++));
-    if (!allZero(view, offset + RecordHeader::faceNameOffset + faceEnd, RecordHeader::faceNameBytes - faceEnd))
+    while (faceEnd < RecordHeader::faceNameBytes &&
+           *view.readAt<std::uint8_t>(offset + RecordHeader::faceNameOffset + faceEnd) != 0)
+      record.faceName +=
+          static_cast<char>(*view.readAt<std::uint8_t>(offset + RecordHeader::faceNameOffset + faceEnd++));
+    if (!allZero(view, offset + RecordHeader::faceNameOffset + faceEnd,
+                 RecordHeader::faceNameBytes - faceEnd))
       document.problems.push_back(where + ": faceName not zero-padded");
     std::size_t wideEnd = 0;
     for (; wideEnd < RecordHeader::faceNameWideUnits; ++wideEnd) {
@@ -259,18 +272,21 @@ ImportedDocument readImportDocument(ByteView view) {
       if (unit == 0) break;
       record.faceNameWide += static_cast<char16_t>(unit);
     }
-    if (!allZero(view, offset + RecordHeader::faceNameWideOffset + 2 * wideEnd, 2 * (RecordHeader::faceNameWideUnits - wideEnd)))
+    if (!allZero(view, offset + RecordHeader::faceNameWideOffset + 2 * wideEnd,
+                 2 * (RecordHeader::faceNameWideUnits - wideEnd)))
       document.problems.push_back(where + ": faceNameWide not zero-padded");
 
     const std::size_t nameStart = offset + RecordHeader::nameOffset;
-    if (record.recordSize < RecordHeader::size + record.nameLength || !view.contains(offset, record.recordSize)) {
+    if (record.recordSize < RecordHeader::size + record.nameLength ||
+        !view.contains(offset, record.recordSize)) {
       document.problems.push_back(where + ": recordSize " + std::to_string(record.recordSize) +
                                   " does not hold its header and name inside the block");
       return document;
     }
     if (record.nameLength < 2 || record.nameLength % 2 != 0 ||
         *view.readAt<std::uint16_t>(nameStart + record.nameLength - 2) != 0) {
-      document.problems.push_back(where + ": name of " + std::to_string(record.nameLength) + " bytes lacks its terminator");
+      document.problems.push_back(where + ": name of " + std::to_string(record.nameLength) +
+                                  " bytes lacks its terminator");
     } else {
       for (std::size_t i = 0; i + 2 < record.nameLength; i += 2) {
         const auto unit = *view.readAt<std::uint16_t>(nameStart + i);
@@ -278,7 +294,8 @@ ImportedDocument readImportDocument(ByteView view) {
         record.name += static_cast<char16_t>(unit);
       }
     }
-    readEntries(view, nameStart + record.nameLength, offset + record.recordSize, record, document.problems, where);
+    readEntries(view, nameStart + record.nameLength, offset + record.recordSize, record, document.problems,
+                where);
     document.records.push_back(std::move(record));
     offset += document.records.back().recordSize;
   }
@@ -353,7 +370,8 @@ ImportedRecord paragraphStyle(std::u16string_view name) {
   record.styleKind = layout::kParagraphStyle;
   record.paragraphFlags = layout::paragraph_flag::kWidows2;
   record.numberingLevel = 1;
-  record.paragraphAttributeFlags = layout::paragraph_attribute::kParagraphFlags | layout::paragraph_attribute::kNumberingLevel;
+  record.paragraphAttributeFlags =
+      layout::paragraph_attribute::kParagraphFlags | layout::paragraph_attribute::kNumberingLevel;
   record.name = name;
   return record;
 }

@@ -54,7 +54,7 @@ struct ImportedRecord {
   std::int16_t fontHeight = 0;
   std::uint16_t fontWeight = 0;
   std::uint8_t italic = 0, underline = 0, strikeOut = 0;
-  std::string faceName{};       // up to the first zero byte, at most 32 bytes
+  std::string faceName{};         // up to the first zero byte, at most 32 bytes
   std::u16string faceNameWide{};  // up to the first zero unit, at most 32 units
   std::uint32_t textColour = 0x40000000;
   std::uint32_t backColour = 0x50000000;
@@ -95,8 +95,8 @@ ImportedDocument readImportDocument(ByteView bytes);
 struct ImportResult {
   FilterError code = FILTER_OK;
   bool outPointerWritten = false;
-  std::vector<unsigned char> bytes;           // the whole block, on success
-  std::optional<ImportedDocument> document;   // on success
+  std::vector<unsigned char> bytes;          // the whole block, on success
+  std::optional<ImportedDocument> document;  // on success
 };
 ImportResult importText(const void* cssText);
 // The text with a zero byte appended.
