@@ -77,7 +77,6 @@ void Importer::release() noexcept {
   nameText_.clear();
   nameWide_.clear();
   writtenNames_.clear();
-  rulesByName_.clear();
   ruleValues_.clear();
   hasDeclarations_ = false;
   mergedValues_.fill(nullptr);
@@ -93,20 +92,7 @@ void Importer::run() {
   if (parseStylesheet(cssText_, *stylesheet_) != 0) raise(FILTER_GENERAL_FAILURE);
   if (stylesheet_->rules().empty()) raise(FILTER_GENERAL_FAILURE);
 
-  // Which rules each selector text names: a rule that lists a text twice counts once.
-  const auto& allRules = stylesheet_->rules();
-  std::size_t selectors = 0;
-  for (std::size_t position = 0; position < allRules.size(); ++position) {
-    if (allRules[position] == nullptr) continue;
-    for (const auto& selector : allRules[position]->selectors()) {
-      if (selector == nullptr) continue;
-      ++selectors;
-      auto& positions = rulesByName_[std::string_view(selector->text())];
-      if (positions.empty() || positions.back() != position) positions.push_back(position);
-    }
-  }
-  ruleValues_.resize(allRules.size());
-  writtenNames_.reserve(selectors);
+  ruleValues_.resize(stylesheet_->rules().size());
 
   // Document order: rules first to last, each rule's selectors in the order written.
   for (const auto& rule : stylesheet_->rules()) {
@@ -334,9 +320,9 @@ void Importer::gatherDeclarations() {
   // the order written, a later declaration of a property replacing an earlier one.
   hasDeclarations_ = false;
   mergedValues_.fill(nullptr);
-  const auto found = rulesByName_.find(std::string_view(nameText_));
-  if (found == rulesByName_.end()) return;
-  for (std::size_t position : found->second) {
+  const auto* positions = stylesheet_->rulesMatching(nameText_);
+  if (positions == nullptr) return;
+  for (std::size_t position : *positions) {
     const RuleValues& rule = valuesOfRule(position);
     hasDeclarations_ = hasDeclarations_ || rule.hasDeclarations;
     for (const auto& [id, text] : rule.values) mergedValues_[static_cast<std::size_t>(id)] = text;

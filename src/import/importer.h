@@ -163,10 +163,7 @@ class Importer {
   std::uint32_t nameBytes_ = 0;
   bool tableMode_ = false;
 
-  // Selector text to the positions of the rules that carry it, in document order, each rule
-  // once; the texts are the selectors' own, which the style sheet keeps.
-  std::unordered_map<std::string_view, std::vector<std::size_t>> rulesByName_;
-  std::vector<RuleValues> ruleValues_;  // by rule position
+  std::vector<RuleValues> ruleValues_;  // by rule position in the style sheet
   // The current style's merged values. They point into the style sheet's declarations
   // rather than copying them, so a long value shared by many selectors costs its length
   // once; merging per-rule tables keeps each record's cost to the properties of its rules,

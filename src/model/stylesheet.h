@@ -53,11 +53,12 @@ class Stylesheet {
   const MatchedStyle& matchedStyle(const std::string& name);
   // Borrowed pointers to every declaration of every matching rule, in document order.
   std::vector<const Declaration*> matchingDeclarations(std::string_view name);
+  // Positions in rules() of the rules with a selector whose text is exactly `name`, in
+  // document order, each rule once; null when there are none. The index behind it is
+  // extended with any rules added since the previous call.
+  const std::vector<std::size_t>* rulesMatching(std::string_view name);
 
  private:
-  // Positions of the rules that match each selector text, in document order, each rule
-  // once; built on the first lookup.
-  const std::vector<std::size_t>* rulesMatching(std::string_view name);
 
   std::vector<std::unique_ptr<Rule>> rules_;
   std::unordered_map<std::string, std::unique_ptr<MatchedStyle>> styleCache_;
