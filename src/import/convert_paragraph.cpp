@@ -168,11 +168,7 @@ void Importer::convertParagraph() {
       }
     }
 
-    convertMargins();
-    convertWidth();
-    convertHeight();
-    convertPosition();
-    convertOffsets();
+    convertMarginsAndBoxes();
   }
 
   // In table mode this is the record's second float entry; the table-cell conversion wrote
@@ -376,6 +372,14 @@ void Importer::writeBoxValue(std::uint32_t kind, const std::string& text) {
     return;
   }
   if (value >= 0) writeNumericEntry(kind, unitCode, value);  // negative sizes and offsets are dropped
+}
+
+void Importer::convertMarginsAndBoxes() {
+  convertMargins();
+  convertWidth();
+  convertHeight();
+  convertPosition();
+  convertOffsets();
 }
 
 void Importer::convertWidth() {

@@ -88,11 +88,7 @@ void Importer::convertTableCell() {
   cell.write<TableCellBlock::Flags>(flags);
   append(block.data(), block.size());
 
-  convertMargins();
-  convertWidth();
-  convertHeight();
-  convertPosition();
-  convertOffsets();
+  convertMarginsAndBoxes();
   convertFloat();
 }
 

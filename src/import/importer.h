@@ -121,6 +121,9 @@ class Importer {
   void convertList();
   BorderSummary summariseBorders();
   void convertMargins();
+  // The margins, then width, height, position and offsets: the part of a paragraph's
+  // conversion that a table cell makes after its cell block.
+  void convertMarginsAndBoxes();
   void convertWidth();
   void convertHeight();
   void convertPosition();
