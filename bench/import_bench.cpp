@@ -12,17 +12,15 @@
 // sizes; the output block itself is the document handed to the caller.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "cssfilter/cssfilter.h"
 
 namespace {
@@ -61,13 +59,6 @@ void operator delete[](void* pointer, std::size_t) noexcept { countedFree(pointe
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // `css` with `suffix` appended to every selector: before each "," and "{" outside rule
 // blocks (at the top level or directly inside an at-rule's block). Comments are copied.
 std::string suffixSelectors(const std::string& css, const std::string& suffix) {
@@ -105,32 +96,6 @@ std::string suffixSelectors(const std::string& css, const std::string& suffix) {
     out += c;
   }
   return out;
-}
-
-struct Corpus {
-  std::vector<std::pair<std::string, std::string>> files;  // name, text
-  std::string all;
-};
-
-Corpus loadCorpus(const std::filesystem::path& directory) {
-  Corpus corpus;
-  if (!std::filesystem::is_directory(directory)) return corpus;
-  std::vector<std::filesystem::path> paths;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
-    if (entry.is_regular_file() && entry.path().extension() == ".css") paths.push_back(entry.path());
-  std::sort(paths.begin(), paths.end());
-  std::string themes;
-  for (const auto& path : paths) {
-    std::string text = readFile(path);
-    corpus.all += text + "\n";
-    if (path.parent_path() == directory) {
-      corpus.files.emplace_back(path.filename().string(), std::move(text));
-    } else {
-      themes += text + "\n";  // the many small theme sheets, as one text
-    }
-  }
-  if (!themes.empty()) corpus.files.emplace_back("highlightjs/*.css", std::move(themes));
-  return corpus;
 }
 
 // One timed QZ_Import per iteration; the block is freed outside the timed part.
@@ -173,10 +138,12 @@ void importText(benchmark::State& state, const std::string& text) {
 }
 
 void registerAll(const std::filesystem::path& directory) {
-  static const Corpus corpus = loadCorpus(directory);
-  for (const auto& [name, text] : corpus.files)
-    benchmark::RegisterBenchmark(("corpus/" + name).c_str(), [&text = text](benchmark::State& s) {
-      importText(s, text);
+  static const cssfilter::bench::Corpus corpus = cssfilter::bench::loadCorpus(directory);
+  static std::vector<cssfilter::bench::CorpusSheet> sheets = corpus.sheets;
+  for (const auto& group : corpus.groups) sheets.push_back(cssfilter::bench::joined(group));
+  for (const auto& sheet : sheets)
+    benchmark::RegisterBenchmark(("corpus/" + sheet.name).c_str(), [&sheet](benchmark::State& s) {
+      importText(s, sheet.text);
     })->Unit(benchmark::kMillisecond);
   // One long value shared by many selectors: every record reads it, none may copy it, so
   // time and memory follow the input and output sizes, not their product.

@@ -3,27 +3,16 @@
 // at three sizes, whose figures stay level when every step is linear.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "css/parser.h"
 
 namespace {
 
 using cssfilter::Stylesheet;
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Times parseStylesheet alone; the style sheet is destroyed outside the timed part.
 void parseText(benchmark::State& state, const std::string& text) {
@@ -66,46 +55,22 @@ std::string repeated(const std::string& unit, std::size_t size) {
 void registerAll(const std::filesystem::path& corpus) {
   // Texts live until the program ends; the benchmarks refer to them.
   static std::vector<std::unique_ptr<std::string>> texts;
-  static std::vector<std::unique_ptr<std::vector<std::string>>> groups;
   const auto keep = [](std::string text) -> const std::string& {
     texts.push_back(std::make_unique<std::string>(std::move(text)));
     return *texts.back();
   };
 
-  std::string all;
-  if (std::filesystem::is_directory(corpus)) {
-    std::vector<std::filesystem::path> files;
-    std::vector<std::filesystem::path> nested;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
-      if (!entry.is_regular_file() || entry.path().extension() != ".css") continue;
-      (entry.path().parent_path() == corpus ? files : nested).push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    std::sort(nested.begin(), nested.end());
-    for (const auto& path : files) {
-      const std::string& text = keep(readFile(path));
-      all += text;
-      all += '\n';
-      benchmark::RegisterBenchmark(("corpus/" + path.filename().string()).c_str(),
-                                   [&text](benchmark::State& s) { parseText(s, text); });
-    }
-    // The many small sheets of one package, such as the 82 highlighting themes, as one group.
-    std::map<std::filesystem::path, std::vector<std::string>> byDirectory;
-    for (const auto& path : nested) {
-      byDirectory[path.parent_path()].push_back(readFile(path));
-      all += byDirectory[path.parent_path()].back();
-      all += '\n';
-    }
-    for (auto& [directory, group] : byDirectory) {
-      groups.push_back(std::make_unique<std::vector<std::string>>(std::move(group)));
-      const auto& g = *groups.back();
-      benchmark::RegisterBenchmark(("corpus/" + directory.filename().string() + "/*.css").c_str(),
-                                   [&g](benchmark::State& s) { parseTexts(s, g); });
-    }
-    const std::string& whole = keep(std::move(all));
+  static const cssfilter::bench::Corpus sheets = cssfilter::bench::loadCorpus(corpus);
+  for (const auto& sheet : sheets.sheets)
+    benchmark::RegisterBenchmark(("corpus/" + sheet.name).c_str(),
+                                 [&sheet](benchmark::State& s) { parseText(s, sheet.text); });
+  // The many small sheets of one package, such as the 82 highlighting themes, as one group.
+  for (const auto& group : sheets.groups)
+    benchmark::RegisterBenchmark(("corpus/" + group.name).c_str(),
+                                 [&group](benchmark::State& s) { parseTexts(s, group.texts); });
+  if (!sheets.all.empty())
     benchmark::RegisterBenchmark("corpus/all-concatenated",
-                                 [&whole](benchmark::State& s) { parseText(s, whole); });
-  }
+                                 [](benchmark::State& s) { parseText(s, sheets.all); });
 
   struct Degenerate {
     const char* name;
