@@ -33,7 +33,7 @@ class WorkingTable {
     std::size_t position = location.firstRecordOffset;
     for (std::uint16_t i = 0; i < location.recordCount; ++i) {
       const auto record = recordAt(document, position);
-      if (!record) raise(FILTER_BAD_INPUT);
+      if (!record) failWith(FILTER_BAD_INPUT);
       offsets_.push_back(position - location.firstRecordOffset);
       position += record->size();
     }
@@ -59,7 +59,7 @@ class WorkingTable {
 template <typename F>
 typename F::Type field(ByteView record) {
   const auto value = record.read<F>();
-  if (!value) raise(FILTER_BAD_INPUT);
+  if (!value) failWith(FILTER_BAD_INPUT);
   return *value;
 }
 
@@ -179,7 +179,7 @@ std::string selectorTextOf(const std::u16string& name) {
       text.resize(static_cast<std::size_t>(platform::wideToAnsi(name.data(), units, text.data(), needed)));
     }
   }
-  if (text.find_first_of("#{}/@\\") != std::string::npos) raise(FILTER_BAD_STYLE_NAME);
+  if (text.find_first_of("#{}/@\\") != std::string::npos) failWith(FILTER_BAD_STYLE_NAME);
   std::replace(text.begin(), text.end(), ' ', '_');
   return text;
 }

@@ -52,11 +52,11 @@ void Exporter::run() {
 
 void Exporter::open() {
   using layout::ExportHeader;
-  if (document_ == nullptr) raise(FILTER_BAD_INPUT);
+  if (document_ == nullptr) failWith(FILTER_BAD_INPUT);
   documentSize_ = platform::globalSize(document_);
-  if (documentSize_ <= ExportHeader::size) raise(FILTER_BAD_INPUT);
+  if (documentSize_ <= ExportHeader::size) failWith(FILTER_BAD_INPUT);
   documentData_ = platform::globalLock(document_);
-  if (documentData_ == nullptr) raise(FILTER_BAD_INPUT);
+  if (documentData_ == nullptr) failWith(FILTER_BAD_INPUT);
 
   const ByteView document(documentData_, documentSize_);
   header_.version = *document.read<ExportHeader::Version>();
@@ -65,23 +65,23 @@ void Exporter::open() {
   header_.entryCount = *document.read<ExportHeader::EntryCount>();
   header_.entryOffset = *document.read<ExportHeader::EntryOffset>();
   // A newer host's document is reported as such whatever else its header holds.
-  if (header_.version > layout::kMaxVersion) raise(FILTER_VERSION_TOO_NEW);
+  if (header_.version > layout::kMaxVersion) failWith(FILTER_VERSION_TOO_NEW);
   if (header_.version < layout::kMinVersion || header_.sectionCount == 0 ||
       header_.sectionOffset < ExportHeader::size)
-    raise(FILTER_BAD_INPUT);
+    failWith(FILTER_BAD_INPUT);
 
   if (reserved_ != nullptr && platform::isBadReadPtr(reserved_, kReservedProbeBytes)) reserved_ = nullptr;
 
   if (!memoryOutput()) {
     // Text already in the file after its current position is not kept, even if the
     // export fails later.
-    if (!platform::setEndOfFile(file_)) raise(FILTER_OUTPUT_FAILED);
+    if (!platform::setEndOfFile(file_)) failWith(FILTER_OUTPUT_FAILED);
     return;
   }
   if (textOut_ != nullptr && platform::isBadWritePtr(textOut_, sizeof *textOut_)) textOut_ = nullptr;
-  if (textOut_ == nullptr) raise(FILTER_OUTPUT_FAILED);
+  if (textOut_ == nullptr) failWith(FILTER_OUTPUT_FAILED);
   outputBlock_ = platform::globalAlloc(kOutputFlags, 1);
-  if (outputBlock_ == nullptr) raise(FILTER_OUT_OF_MEMORY);
+  if (outputBlock_ == nullptr) failWith(FILTER_OUT_OF_MEMORY);
 }
 
 void Exporter::append(std::string_view piece) {
@@ -99,20 +99,20 @@ void Exporter::flush() {
   if (bufferedBytes_ == 0) return;
   const FilterError failure = memoryOutput() ? FILTER_OUT_OF_MEMORY : FILTER_OUTPUT_FAILED;
   // The byte count reported to the host is 32 bits wide.
-  if (bufferedBytes_ > UINT32_MAX - flushedBytes_) raise(failure);
+  if (bufferedBytes_ > UINT32_MAX - flushedBytes_) failWith(failure);
 
   if (!memoryOutput()) {
     std::uint32_t written = 0;
     if (!platform::writeFile(file_, buffer_.data(), bufferedBytes_, written) || written != bufferedBytes_)
-      raise(FILTER_OUTPUT_FAILED);
+      failWith(FILTER_OUTPUT_FAILED);
   } else {
     const std::size_t newSize = std::size_t{flushedBytes_} + bufferedBytes_ + 1;
     // On failure the old block stays held and the release frees it.
     const platform::GlobalHandle grown = platform::globalReAlloc(outputBlock_, newSize, kOutputFlags);
-    if (grown == nullptr) raise(FILTER_OUT_OF_MEMORY);
+    if (grown == nullptr) failWith(FILTER_OUT_OF_MEMORY);
     outputBlock_ = grown;
     outputData_ = platform::globalLock(outputBlock_);
-    if (outputData_ == nullptr) raise(FILTER_OUT_OF_MEMORY);
+    if (outputData_ == nullptr) failWith(FILTER_OUT_OF_MEMORY);
     // The growth is zero-filled, so the byte after the text stays zero.
     std::memcpy(static_cast<char*>(outputData_) + flushedBytes_, buffer_.data(), bufferedBytes_);
     platform::globalUnlock(outputBlock_);

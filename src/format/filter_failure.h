@@ -12,13 +12,9 @@ struct FilterFailure {
   FilterError code;
 };
 
-[[noreturn]] inline void raise(FilterError code) { throw FilterFailure{code}; }
-// The codes are enumerators of an unnamed enum in the global namespace, so a call such as
-// raise(FILTER_BAD_INPUT) also finds the C library's ::raise(int) by argument-dependent
-// lookup, and the enum's promotion to int would beat the conversion to FilterError: a
-// signal instead of a result code. This exact match keeps every such call here.
-[[noreturn]] inline void raise(decltype(FILTER_OK) code) {
-  throw FilterFailure{static_cast<FilterError>(code)};
-}
+// Not named raise: the codes are enumerators of an unnamed enum in the global namespace, so
+// an unqualified raise(FILTER_BAD_INPUT) would also find the C library's ::raise(int) by
+// argument-dependent lookup, and the promotion to int would win: a signal, not a code.
+[[noreturn]] inline void failWith(FilterError code) { throw FilterFailure{code}; }
 
 }  // namespace cssfilter

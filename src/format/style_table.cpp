@@ -15,14 +15,14 @@ using layout::StyleTable;
 
 template <typename T>
 T required(std::optional<T> value) {
-  if (!value) raise(FILTER_BAD_INPUT);
+  if (!value) failWith(FILTER_BAD_INPUT);
   return *value;
 }
 
 // Moves `position` forward by `length` bytes; the result must still lie inside the block
 // (it may be its very end). Positions never exceed the block size, so the sum cannot wrap.
 std::size_t advance(ByteView document, std::size_t position, std::uint64_t length) {
-  if (position > document.size() || length > document.size() - position) raise(FILTER_BAD_INPUT);
+  if (position > document.size() || length > document.size() - position) failWith(FILTER_BAD_INPUT);
   return position + static_cast<std::size_t>(length);
 }
 
@@ -37,7 +37,7 @@ std::size_t skipFixedEntries(ByteView document, std::size_t position, std::uint1
 std::size_t skipNamedSections(ByteView document, std::size_t position, std::uint16_t count) {
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::uint32_t tag = required(document.read<NamedSection::Tag>(position));
-    if ((tag >> 16) != NamedSection::kTagHigh) raise(FILTER_BAD_INPUT);
+    if ((tag >> 16) != NamedSection::kTagHigh) failWith(FILTER_BAD_INPUT);
     const std::uint64_t nameUnits = (tag & 0xFFFFu) + 1u;
     position = advance(document, position, NamedSection::nameOffset + 2 * nameUnits);
     const std::uint32_t dataLength = required(document.readAt<std::uint32_t>(position));
@@ -70,7 +70,7 @@ std::optional<StyleTableLocation> locateStyleTable(ByteView document) {
                                      required(document.read<StyleTable::ExtraLengthA>(table)) +
                                      required(document.read<StyleTable::ExtraLengthB>(table));
   const std::size_t first = advance(document, table, recordsStart);
-  if (!document.contains(first, RecordHeader::size)) raise(FILTER_BAD_INPUT);
+  if (!document.contains(first, RecordHeader::size)) failWith(FILTER_BAD_INPUT);
   return StyleTableLocation{first, styleCount};
 }
 

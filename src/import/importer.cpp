@@ -89,8 +89,8 @@ void Importer::run() {
   decodeInput();
 
   stylesheet_ = std::make_unique<Stylesheet>();
-  if (parseStylesheet(cssText_, *stylesheet_) != 0) raise(FILTER_GENERAL_FAILURE);
-  if (stylesheet_->rules().empty()) raise(FILTER_GENERAL_FAILURE);
+  if (parseStylesheet(cssText_, *stylesheet_) != 0) failWith(FILTER_GENERAL_FAILURE);
+  if (stylesheet_->rules().empty()) failWith(FILTER_GENERAL_FAILURE);
 
   ruleValues_.resize(stylesheet_->rules().size());
 
@@ -104,7 +104,7 @@ void Importer::run() {
     flush(true);
   } else {
     block_ = platform::globalAlloc(kBlockFlags, layout::ImportHeader::size);
-    if (block_ == nullptr) raise(FILTER_OUT_OF_MEMORY);
+    if (block_ == nullptr) failWith(FILTER_OUT_OF_MEMORY);
   }
 
   MutableByteView document(lockBlock(), blockSize_);
@@ -120,29 +120,29 @@ void Importer::run() {
 
 void Importer::decodeInput() {
   if (platform::isBadReadPtr(styleDocumentOut_, 8) || platform::isBadWritePtr(styleDocumentOut_, 8))
-    raise(FILTER_GENERAL_FAILURE);
+    failWith(FILTER_GENERAL_FAILURE);
   const auto* bytes = static_cast<const unsigned char*>(input_);
   // The first byte decides emptiness; the second is part of any non-empty text (at least
   // its terminator), so a text whose first two bytes cannot be read is not a readable text.
-  if (bytes == nullptr || platform::isBadReadPtr(bytes, 1) || bytes[0] == 0) raise(FILTER_BAD_INPUT);
-  if (platform::isBadReadPtr(bytes, 2)) raise(FILTER_BAD_INPUT);
+  if (bytes == nullptr || platform::isBadReadPtr(bytes, 1) || bytes[0] == 0) failWith(FILTER_BAD_INPUT);
+  if (platform::isBadReadPtr(bytes, 2)) failWith(FILTER_BAD_INPUT);
 
   const auto firstUnit = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
   if (firstUnit == kByteOrderMark || firstUnit == kSwappedByteOrderMark) {
     std::vector<char16_t> units;
-    if (!copyWideText(bytes, firstUnit == kSwappedByteOrderMark, units)) raise(FILTER_BAD_INPUT);
+    if (!copyWideText(bytes, firstUnit == kSwappedByteOrderMark, units)) failWith(FILTER_BAD_INPUT);
     // The count takes in the mark; converting that many units after the mark takes in the
     // terminator instead, so the 8-bit text fits in exactly `count` bytes in any code page
     // that gives one byte per unit.
     const int count = platform::wideLength(units.data());
-    if (count <= 0) raise(FILTER_BAD_INPUT);
+    if (count <= 0) failWith(FILTER_BAD_INPUT);
     convertedText_ = std::make_unique<char[]>(static_cast<std::size_t>(count));
     if (platform::wideToAnsi(units.data() + 1, count, convertedText_.get(), count) == 0)
-      raise(FILTER_BAD_INPUT);
+      failWith(FILTER_BAD_INPUT);
     cssText_ = convertedText_.get();
   } else {
     const char* text = static_cast<const char*>(input_);
-    if (platform::isBadStringPtr(text, std::numeric_limits<std::size_t>::max())) raise(FILTER_BAD_INPUT);
+    if (platform::isBadStringPtr(text, std::numeric_limits<std::size_t>::max())) failWith(FILTER_BAD_INPUT);
     cssText_ = text;
   }
 
@@ -210,7 +210,7 @@ void Importer::append(const void* bytes, std::size_t length) {
     if (length > stagingCapacity_ - stagingUsed_) {
       // A record that does not fit even alone: grow to exactly the size it needs. The record
       // size is a 32-bit field, so a record cannot grow beyond that.
-      if (length > std::numeric_limits<std::uint32_t>::max() - stagingUsed_) raise(FILTER_OUT_OF_MEMORY);
+      if (length > std::numeric_limits<std::uint32_t>::max() - stagingUsed_) failWith(FILTER_OUT_OF_MEMORY);
       const std::size_t capacity = stagingUsed_ + length;
       auto grown = std::make_unique<unsigned char[]>(capacity);
       if (stagingUsed_ != 0) std::memcpy(grown.get(), staging_.get(), stagingUsed_);
@@ -229,17 +229,17 @@ void Importer::flush(bool final) {
   const std::size_t moving = final ? stagingUsed_ : stagingUsed_ - recordLength_;
   if (moving == 0) return;
   // The block header holds the size in 32 bits.
-  if (moving > std::numeric_limits<std::uint32_t>::max() - blockSize_) raise(FILTER_OUT_OF_MEMORY);
+  if (moving > std::numeric_limits<std::uint32_t>::max() - blockSize_) failWith(FILTER_OUT_OF_MEMORY);
   const std::size_t grownSize = blockSize_ + moving;
 
   if (block_ != nullptr) {
     platform::GlobalHandle grown = platform::globalReAlloc(block_, grownSize, kBlockFlags);
-    if (grown == nullptr) raise(FILTER_OUT_OF_MEMORY);  // the old block stays ours and is freed
+    if (grown == nullptr) failWith(FILTER_OUT_OF_MEMORY);  // the old block stays ours and is freed
     block_ = grown;
   } else {
     // The first 16 bytes stay zero until the block header is written at the end.
     block_ = platform::globalAlloc(kBlockFlags, grownSize);
-    if (block_ == nullptr) raise(FILTER_OUT_OF_MEMORY);
+    if (block_ == nullptr) failWith(FILTER_OUT_OF_MEMORY);
   }
   auto* data = static_cast<unsigned char*>(lockBlock());
   std::memcpy(data + blockSize_, staging_.get(), moving);
@@ -257,7 +257,7 @@ void Importer::flush(bool final) {
 
 void* Importer::lockBlock() {
   lockedBlock_ = platform::globalLock(block_);
-  if (lockedBlock_ == nullptr) raise(FILTER_OUT_OF_MEMORY);
+  if (lockedBlock_ == nullptr) failWith(FILTER_OUT_OF_MEMORY);
   return lockedBlock_;
 }
 

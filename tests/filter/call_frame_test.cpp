@@ -13,14 +13,14 @@
 #include "format/filter_failure.h"
 #include "platform/user_interface.h"
 
-// Conversion code calls raise unqualified, from inside the namespace, with one of the
-// header's enumerators: that call must throw the code, never reach the C library's
-// ::raise(int) (a signal) through the enumerators' global namespace.
+// Conversion code reports failure unqualified, from inside the namespace, with one of the
+// header's enumerators, in files that also see the C library's ::raise(int): the call must
+// throw the code, never send a signal.
 namespace cssfilter {
 namespace {
 
-struct UnqualifiedRaise {
-  void run() { raise(FILTER_OUTPUT_FAILED); }
+struct UnqualifiedFailure {
+  void run() { failWith(FILTER_OUTPUT_FAILED); }
   void release() noexcept {}
 };
 
@@ -55,7 +55,7 @@ class TestConversion {
       : journal_(journal), ending_(ending), code_(code) {
     journal_->steps.push_back("construct");
     if (ending_ == Ending::ConstructorThrows) throw std::runtime_error("constructor");
-    if (ending_ == Ending::ConstructorRaisesCode) cssfilter::raise(code_);
+    if (ending_ == Ending::ConstructorRaisesCode) cssfilter::failWith(code_);
   }
   ~TestConversion() { journal_->steps.push_back("destroy"); }
 
@@ -64,7 +64,7 @@ class TestConversion {
     journal_->cursorInRun = currentCursor();
     switch (ending_) {
       case Ending::RaisesCode:
-        cssfilter::raise(code_);
+        cssfilter::failWith(code_);
       case Ending::ThrowsBadAlloc:
         throw std::bad_alloc();
       case Ending::ThrowsOther:
@@ -133,8 +133,8 @@ TEST(CallFrame, FailedAllocationIsAGeneralFailure) {
   EXPECT_TRUE(journal.steps.empty());
 }
 
-TEST(CallFrame, UnqualifiedRaiseThrowsTheCode) {
-  EXPECT_EQ(cssfilter::runConversion<cssfilter::UnqualifiedRaise>(), FILTER_OUTPUT_FAILED);
+TEST(CallFrame, UnqualifiedFailureThrowsTheCode) {
+  EXPECT_EQ(cssfilter::runConversion<cssfilter::UnqualifiedFailure>(), FILTER_OUTPUT_FAILED);
 }
 
 // The wait cursor is current while the object runs; the caller's cursor is back before
