@@ -7,7 +7,9 @@
 set -eu
 wine=$1 prefix=$2
 shift 2
-export WINEPREFIX="$prefix" WINEDEBUG=-all
+# Wine takes the ANSI code page from the locale; the tests expect Windows-1252, which the
+# C locale gives whatever the caller's environment says.
+export WINEPREFIX="$prefix" WINEDEBUG=-all LC_ALL=C.UTF-8
 if [ ! -e "$prefix.ready" ]; then
   mkdir -p "$(dirname "$prefix")"
   (
