@@ -113,6 +113,24 @@ TEST(StyleRecords, RulesMergeInDocumentOrderLastDeclarationWinning) {
          r.paragraphAttributeFlags |= 0x182;
          r.entries = {Entry::numeric(kind::kMarginLeft, layout::AttributeEntry::kUnitTwips, 40)};
        }},
+      // The border, padding and margin sides read the same merge across rules: the left
+      // border loses its line, the top padding stops converting, and the left margin,
+      // changed by the second rule, is equal to the others again after the third.
+      {"p { display: table-cell; border: 2pt solid; padding: 3pt; margin: 1pt }\n"
+       "h1, p { border-left-style: none; padding-top: 1em; margin-left: 2pt }\n"
+       "p { border-right-width: 1pt; border-bottom-style: double; margin-left: 1pt }",
+       [](ImportedRecord& r) {
+         r.leftIndent = r.rightIndent = r.spaceBefore = r.spaceAfter = 20;
+         r.paragraphAttributeFlags |= 0x36;
+         r.entries = {Entry::tableDisplay(19, {.borderTop = 40,
+                                               .borderRight = 20,
+                                               .borderBottom = 40,
+                                               .paddingLeft = 60,
+                                               .paddingRight = 60,
+                                               .paddingBottom = 60,
+                                               .flags = 0x3DE}),
+                      Entry::numeric(kind::kMargin, kTwips, 20)};
+       }},
   });
 }
 
