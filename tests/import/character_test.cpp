@@ -61,7 +61,12 @@ TEST(CharacterFormatting, FaceNames) {
 TEST(CharacterFormatting, LongFaceNamesFillBothFieldsWithoutTerminator) {
   const std::string longFace = "Abcdefghijklmnopqrstuvwxyz Abcdefghijklm";  // 40 characters
   const std::u16string wide(longFace.begin(), longFace.begin() + 32);
-  expectRecords({{"p { font-family: " + longFace + " }", face(longFace.substr(0, 32), wide)}});
+  // A face far longer than the part of it that is converted for the fields.
+  const std::string hugeFace(200, 'x');
+  expectRecords({
+      {"p { font-family: " + longFace + " }", face(longFace.substr(0, 32), wide)},
+      {"p { font-family: " + hugeFace + " }", face(hugeFace.substr(0, 32), std::u16string(32, u'x'))},
+  });
   // The reader checks the structure too: no zero byte inside the 32 bytes, zero padding
   // after a shorter face.
 }
