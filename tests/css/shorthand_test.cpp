@@ -110,6 +110,7 @@ const ExpandCase kExpansions[] = {
     {"font", "BOLD ITALIC 12PT \"Gill Sans\" bold",  // keywords folded; the family's words walked on
      "font-weight:bold|font-style:italic|font-size:12pt|font-family:Gill Sans|font-weight:bold"},
     {"font", "12 serif", "font-size:12|font-family:serif"},
+    {"font", "900 x", "font-weight:900|font-family:x"},  // the last weight keyword
     {"font", "normal normal 400 1em/2em a",
      "font-style:normal|font-style:normal|font-weight:400|font-size:1em|"
      "line-height:2em|font-family:a"},

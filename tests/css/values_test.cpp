@@ -182,6 +182,9 @@ const ValidCase kValidity[] = {
     {property::kTextAlign, "-konq-center", false},
     {property::kTextTransform, "uppercase", true},
     {property::kTextTransform, "none", true},
+    {property::kTextTransform, "capitalize", true},  // both ends of the accepted range
+    {property::kTextTransform, "lowercase", true},
+    {property::kTextTransform, "rtl", false},  // the id just before
     {property::kTextTransform, "small-caps", false},
     {property::kUnicodeBidi, "bidi-override", true},
     {property::kUnicodeBidi, "isolate", false},
