@@ -231,6 +231,7 @@ TEST(BuildRules, CharacterStylesStateOnlyWhatTheirFlagsName) {
       {"weight", 0x04, {"font-weight: bold"}},
       {"italic", 0x08, {"font-style: italic"}},
       {"underline alone keeps its trailing space", 0x10, {"text-decoration: underline "}},
+      {"strike-out alone, with the underline byte also set", 0x20, {"text-decoration: line-through"}},
       {"both decorations", 0x30, {"text-decoration: underline line-through"}},
       {"text colour", 0x80, {"color: #0000FF"}},
       {"background colour", 0x100, {"background-color: #00FF00"}},
