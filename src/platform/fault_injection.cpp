@@ -8,7 +8,7 @@
 namespace cssfilter::platform::fault {
 namespace {
 
-constexpr std::size_t kOperationCount = 3;
+constexpr std::size_t kOperationCount = 4;
 
 // Calls left until the armed failure, per operation; 0 when nothing is armed.
 thread_local std::array<int, kOperationCount> callsUntilFailure{};
@@ -21,6 +21,8 @@ std::size_t slotOf(Operation operation) {
       return 1;
     case Operation::Lock:
       return 2;
+    case Operation::ScreenQuery:
+      return 3;
   }
   return 0;
 }

@@ -1,10 +1,11 @@
-// Test-only hook: makes the k-th global allocation, reallocation or lock fail, so that
-// tests can reach every out-of-memory path. Counting is per thread and off by default.
+// Test-only hook: makes the k-th global allocation, reallocation or lock fail, or the k-th
+// screen resolution query report nothing, so that tests can reach every failure path.
+// Counting is per thread and off by default.
 #pragma once
 
 namespace cssfilter::platform::fault {
 
-enum class Operation { Alloc, ReAlloc, Lock };
+enum class Operation { Alloc, ReAlloc, Lock, ScreenQuery };
 
 // The `nth` call (1-based) of `operation` from now on fails; 0 disarms it.
 void failNth(Operation operation, int nth);

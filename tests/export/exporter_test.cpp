@@ -353,6 +353,17 @@ TEST(Export, OutOfMemoryAtEveryStep) {
   }
 }
 
+// A screen that cannot be asked, or that reports no resolution, would turn every border
+// into 0px; the export then counts 96 pixels per inch, so 15 twips stay one pixel.
+TEST(Export, ScreenResolutionFallsBackTo96) {
+  StyleRecord boxed = StyleRecord::paragraph(u"Boxed");
+  boxed.set<H::BorderFlags>(0x01).set<H::BorderWidth>(15);
+  const BuiltDocument doc = HostDocumentBuilder().section(u"fonts", Bytes(4, 0)).record(boxed).build();
+  const Outcome outcome = runExport(doc.bytes, {.failing = Operation::ScreenQuery, .failingNth = 1});
+  ASSERT_EQ(outcome.code, FILTER_OK);
+  EXPECT_NE(outcome.text.find("\tborder-left-width: 1px;"), std::string::npos) << outcome.text;
+}
+
 // Pieces longer than what is left in the buffer, or than the whole buffer, come out
 // unchanged.
 TEST(Export, LongStyleNamesPassThroughTheBuffer) {

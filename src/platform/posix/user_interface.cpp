@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+#include "platform/fault_injection.h"
+
 namespace cssfilter::platform {
 namespace {
 
@@ -64,7 +66,7 @@ CursorHandle setCursor(CursorHandle cursor) {
 
 CursorHandle currentCursor() { return current; }
 
-int screenPixelsPerInchX() { return 96; }
+int screenPixelsPerInchX() { return fault::shouldFail(fault::Operation::ScreenQuery) ? 0 : 96; }
 
 std::uint32_t systemColour(int index) {
   constexpr int count = static_cast<int>(std::size(kClassicColours));

@@ -2,6 +2,8 @@
 // context and the system colours.
 #include "platform/user_interface.h"
 
+#include "platform/fault_injection.h"
+
 #include "platform/win32/windows_api.h"
 
 namespace cssfilter::platform {
@@ -15,6 +17,7 @@ CursorHandle setCursor(CursorHandle cursor) { return SetCursor(static_cast<HCURS
 CursorHandle currentCursor() { return GetCursor(); }
 
 int screenPixelsPerInchX() {
+  if (fault::shouldFail(fault::Operation::ScreenQuery)) return 0;
   HDC screen = GetDC(nullptr);
   if (screen == nullptr) return 0;
   const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
