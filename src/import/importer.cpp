@@ -267,26 +267,25 @@ void Importer::unlockBlock() noexcept {
   lockedBlock_ = nullptr;
 }
 
-void Importer::writeKeywordEntry(std::uint32_t kind, std::uint32_t code) {
+void Importer::writeEntryHead(std::uint32_t size, std::uint32_t kind, std::uint32_t code,
+                              std::uint32_t valueType) {
   using layout::AttributeEntry;
   MutableByteView entry(entry_.data(), entry_.size());
-  entry.write<AttributeEntry::Size>(AttributeEntry::kKeywordSize);
+  entry.write<AttributeEntry::Size>(size);
   entry.write<AttributeEntry::Kind>(kind);
   entry.write<AttributeEntry::Code>(code);
-  entry.write<AttributeEntry::ValueType>(0);
+  entry.write<AttributeEntry::ValueType>(valueType);
   entry.write<AttributeEntry::Reserved>(0);
   append(entry_.data(), entry_.size());
 }
 
+void Importer::writeKeywordEntry(std::uint32_t kind, std::uint32_t code) {
+  writeEntryHead(layout::AttributeEntry::kKeywordSize, kind, code, 0);
+}
+
 void Importer::writeNumericEntry(std::uint32_t kind, std::uint32_t unitCode, std::int32_t value) {
   using layout::AttributeEntry;
-  MutableByteView entry(entry_.data(), entry_.size());
-  entry.write<AttributeEntry::Size>(AttributeEntry::kNumericSize);
-  entry.write<AttributeEntry::Kind>(kind);
-  entry.write<AttributeEntry::Code>(unitCode);
-  entry.write<AttributeEntry::ValueType>(AttributeEntry::kNumericValueType);
-  entry.write<AttributeEntry::Reserved>(0);
-  append(entry_.data(), entry_.size());
+  writeEntryHead(AttributeEntry::kNumericSize, kind, unitCode, AttributeEntry::kNumericValueType);
   unsigned char payload[4];
   storeLittleEndian<std::int32_t>(payload, value);
   append(payload, sizeof payload);
@@ -296,14 +295,8 @@ void Importer::writeDisplayEntry(std::uint32_t code) {
   // In table mode the head announces 52 bytes: the table-cell block that completes the entry
   // is appended by the table-cell conversion, right after this head.
   using layout::AttributeEntry;
-  MutableByteView entry(entry_.data(), entry_.size());
-  entry.write<AttributeEntry::Size>(tableMode_ ? AttributeEntry::kTableDisplaySize
-                                               : AttributeEntry::kKeywordSize);
-  entry.write<AttributeEntry::Kind>(layout::entry_kind::kDisplay);
-  entry.write<AttributeEntry::Code>(code);
-  entry.write<AttributeEntry::ValueType>(0);
-  entry.write<AttributeEntry::Reserved>(0);
-  append(entry_.data(), entry_.size());
+  writeEntryHead(tableMode_ ? AttributeEntry::kTableDisplaySize : AttributeEntry::kKeywordSize,
+                 layout::entry_kind::kDisplay, code, 0);
 }
 
 void Importer::addAttributeFlags(std::uint32_t bits) {

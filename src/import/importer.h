@@ -71,7 +71,9 @@ class Importer {
   void* lockBlock();
   void unlockBlock() noexcept;
 
-  // Entries and header fields of the record under construction.
+  // Entries and header fields of the record under construction. Every entry starts with
+  // the same five-field head, appended in one piece.
+  void writeEntryHead(std::uint32_t size, std::uint32_t kind, std::uint32_t code, std::uint32_t valueType);
   void writeKeywordEntry(std::uint32_t kind, std::uint32_t code);
   void writeNumericEntry(std::uint32_t kind, std::uint32_t unitCode, std::int32_t value);
   void writeDisplayEntry(std::uint32_t code);
