@@ -10,6 +10,7 @@
 #include "platform/file_output.h"
 #include "platform/global_memory.h"
 #include "platform/user_interface.h"
+#include "support/file_size_limit.h"
 #include "support/heap_usage.h"
 #include "support/host_document.h"
 #include "support/protected_pages.h"
@@ -271,6 +272,15 @@ TEST(Export, AFailedWriteIsAnOutputFailure) {
   testing::UnwritableFile file;
   if (!file.available()) GTEST_SKIP() << "no handle here that refuses writes but can be cut off";
   EXPECT_EQ(runExport(sampleDocument().bytes, {.file = file.handle()}).code, FILTER_OUTPUT_FAILED);
+}
+
+// A write that delivers fewer bytes than it was given fails the export too.
+TEST(Export, AShortWriteIsAnOutputFailure) {
+  testing::TempFile file;
+  const testing::FileSizeLimit limit(100);
+  if (!limit.available()) GTEST_SKIP() << "no file size limit on this system";
+  EXPECT_EQ(runExport(sampleDocument().bytes, {.file = file.handle()}).code, FILTER_OUTPUT_FAILED);
+  EXPECT_EQ(file.contents(), std::string(kSampleCss, 100));
 }
 
 TEST(Export, AFailureAfterTheFileWasCutLeavesItCut) {
