@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
         .set<H::TextColour>(0x000000FF)
         .set<H::AttributeFlags>(layout::attribute::kItalic | layout::attribute::kUnderline |
                                 layout::attribute::kTextColour);
-    ok &= write(dir, "based_on_and_character.doc",
-                HostDocumentBuilder().record(normal).record(heading()).record(second).record(emphasis).build().bytes);
+    ok &= write(
+        dir, "based_on_and_character.doc",
+        HostDocumentBuilder().record(normal).record(heading()).record(second).record(emphasis).build().bytes);
   }
   // Lists, line spacing in both forms, indents and page breaks.
   {
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
                                 layout::paragraph_flag::kWidows4 | layout::paragraph_flag::kAlignJustify)
         .set<H::RightIndent>(720)
         .set<H::BackColour>(0x00F0F0F0);
-    ok &= write(dir, "lists.doc", HostDocumentBuilder().version(1400).record(bullets).record(numbers).build().bytes);
+    ok &= write(dir, "lists.doc",
+                HostDocumentBuilder().version(1400).record(bullets).record(numbers).build().bytes);
   }
   // The style table found after fixed-size entries, records placed by all three lengths.
   {

@@ -19,8 +19,8 @@ namespace {
 constexpr int kSuccess = 0;
 constexpr int kFilterFailed = 1;  // the filter returned a result code other than 0
 constexpr int kUsage = 2;
-constexpr int kFileError = 3;     // an input cannot be read or an output cannot be written
-constexpr int kBadDocument = 4;   // a document given to dump or wrap breaks its own layout
+constexpr int kFileError = 3;    // an input cannot be read or an output cannot be written
+constexpr int kBadDocument = 4;  // a document given to dump or wrap breaks its own layout
 
 const char kUsageText[] =
     "usage: cssfilter COMMAND ARGUMENTS\n"
@@ -36,22 +36,32 @@ using Bytes = std::vector<unsigned char>;
 
 const char* resultMeaning(FilterError code) {
   switch (code) {
-    case FILTER_OK: return "success";
-    case FILTER_BAD_INPUT: return "bad input";
-    case FILTER_OUT_OF_MEMORY: return "out of global memory";
-    case FILTER_OUTPUT_FAILED: return "output failure";
-    case FILTER_GENERAL_FAILURE: return "general failure";
-    case FILTER_VERSION_TOO_NEW: return "document version too new";
-    case FILTER_BAD_STYLE_NAME: return "a style name cannot be written as a selector";
-    default: return "unknown result code";
+    case FILTER_OK:
+      return "success";
+    case FILTER_BAD_INPUT:
+      return "bad input";
+    case FILTER_OUT_OF_MEMORY:
+      return "out of global memory";
+    case FILTER_OUTPUT_FAILED:
+      return "output failure";
+    case FILTER_GENERAL_FAILURE:
+      return "general failure";
+    case FILTER_VERSION_TOO_NEW:
+      return "document version too new";
+    case FILTER_BAD_STYLE_NAME:
+      return "a style name cannot be written as a selector";
+    default:
+      return "unknown result code";
   }
 }
 
 // What a failing result usually means for the direction that returned it.
 const char* resultHint(bool import, FilterError code) {
-  if (import && code == FILTER_BAD_INPUT) return "the text is empty, unreadable or not convertible to 8-bit text";
+  if (import && code == FILTER_BAD_INPUT)
+    return "the text is empty, unreadable or not convertible to 8-bit text";
   if (import && code == FILTER_GENERAL_FAILURE) return "the text holds no rule";
-  if (!import && code == FILTER_BAD_INPUT) return "not an export-form document, or its offsets lead outside it";
+  if (!import && code == FILTER_BAD_INPUT)
+    return "not an export-form document, or its offsets lead outside it";
   return nullptr;
 }
 
@@ -147,7 +157,8 @@ int exportDocument(const Bytes& document, Bytes& text) {
   }
   Block output;
   std::uint32_t byteCount = 0;
-  const FilterError result = QZ_Export(input.handle(), INVALID_HANDLE_VALUE, output.out(), nullptr, &byteCount);
+  const FilterError result =
+      QZ_Export(input.handle(), INVALID_HANDLE_VALUE, output.out(), nullptr, &byteCount);
   if (result != FILTER_OK) return filterFailed("export", false, result);
   text = output.contents(byteCount);
   return kSuccess;
@@ -155,7 +166,8 @@ int exportDocument(const Bytes& document, Bytes& text) {
 
 int wrap(const Bytes& importForm, Bytes& exportForm, const char* what) {
   std::string error;
-  if (!cssfilter::tool::wrapRecords(cssfilter::ByteView(importForm.data(), importForm.size()), exportForm, error)) {
+  if (!cssfilter::tool::wrapRecords(cssfilter::ByteView(importForm.data(), importForm.size()), exportForm,
+                                    error)) {
     std::fprintf(stderr, "cssfilter: %s: %s\n", what, error.c_str());
     return kBadDocument;
   }
@@ -179,7 +191,8 @@ int runExport(const char* in, const char* out) {
 int runDump(const char* in) {
   Bytes document;
   if (!readFile(in, document)) return kFileError;
-  const auto dump = cssfilter::tool::dumpImportDocument(cssfilter::ByteView(document.data(), document.size()));
+  const auto dump =
+      cssfilter::tool::dumpImportDocument(cssfilter::ByteView(document.data(), document.size()));
   std::fwrite(dump.text.data(), 1, dump.text.size(), stdout);
   std::fflush(stdout);
   if (!dump.error.empty()) {

@@ -28,7 +28,8 @@ std::string hexDigits(std::uint64_t value, int width) {
   std::string text(digits, end);
   for (char& c : text)
     if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
   return text;
 }
 
@@ -129,9 +130,9 @@ const BitName kBorderBits[] = {
 };
 
 const BitName kCellFlagBits[] = {
-    {0x01, "borderLeft"},   {0x02, "borderTop"},    {0x04, "borderRight"},   {0x08, "borderBottom"},
-    {0x10, "paddingLeft"},  {0x20, "paddingTop"},   {0x40, "paddingRight"},  {0x80, "paddingBottom"},
-    {0x100, "backColour"},  {0x200, "verticalAlign"},
+    {0x01, "borderLeft"},  {0x02, "borderTop"},      {0x04, "borderRight"},  {0x08, "borderBottom"},
+    {0x10, "paddingLeft"}, {0x20, "paddingTop"},     {0x40, "paddingRight"}, {0x80, "paddingBottom"},
+    {0x100, "backColour"}, {0x200, "verticalAlign"},
 };
 
 std::string colour(std::uint32_t value) {
@@ -146,77 +147,133 @@ std::string colour(std::uint32_t value) {
 
 const char* styleKindName(std::uint16_t kind) {
   switch (kind) {
-    case 0: return "unclassified";
-    case layout::kParagraphStyle: return "paragraph";
-    case layout::kCharacterStyle: return "character";
-    default: return "unknown kind";
+    case 0:
+      return "unclassified";
+    case layout::kParagraphStyle:
+      return "paragraph";
+    case layout::kCharacterStyle:
+      return "character";
+    default:
+      return "unknown kind";
   }
 }
 
 const char* listTypeName(std::uint16_t type) {
-  static const char* const kNames[] = {"no list", "bullet", "decimal", "lower-case letters",
-                                       "upper-case letters", "upper-case Roman", "lower-case Roman"};
+  static const char* const kNames[] = {
+      "no list",          "bullet",          "decimal", "lower-case letters", "upper-case letters",
+      "upper-case Roman", "lower-case Roman"};
   return type >= 1 && type <= 7 ? kNames[type - 1] : "unknown list type";
 }
 
 const char* entryKindName(std::uint32_t kind) {
   switch (kind) {
-    case 1: return "display";
-    case 2: return "relative font size";
-    case 3: return "margin";
-    case 4: return "margin left";
-    case 5: return "margin top";
-    case 6: return "margin right";
-    case 7: return "margin bottom";
-    case 8: return "white-space";
-    case 9: return "width";
-    case 12: return "relative first-line indent";
-    case 13: return "position";
-    case 14: return "top";
-    case 15: return "left";
-    case 16: return "right";
-    case 17: return "bottom";
-    case 18: return "height";
-    case 19: return "float";
-    case 20: return "page break after";
-    case 21: return "page break before";
-    default: return nullptr;
+    case 1:
+      return "display";
+    case 2:
+      return "relative font size";
+    case 3:
+      return "margin";
+    case 4:
+      return "margin left";
+    case 5:
+      return "margin top";
+    case 6:
+      return "margin right";
+    case 7:
+      return "margin bottom";
+    case 8:
+      return "white-space";
+    case 9:
+      return "width";
+    case 12:
+      return "relative first-line indent";
+    case 13:
+      return "position";
+    case 14:
+      return "top";
+    case 15:
+      return "left";
+    case 16:
+      return "right";
+    case 17:
+      return "bottom";
+    case 18:
+      return "height";
+    case 19:
+      return "float";
+    case 20:
+      return "page break after";
+    case 21:
+      return "page break before";
+    default:
+      return nullptr;
   }
 }
 
 const char* keywordCodeName(std::uint32_t code) {
   switch (code) {
-    case 6: return "inline";
-    case 7: return "block";
-    case 8: return "run-in";
-    case 9: return "compact";
-    case 10: return "marker";
-    case 11: return "table";
-    case 12: return "inline-table";
-    case 13: return "table-row-group";
-    case 14: return "table-header-group";
-    case 15: return "table-footer-group";
-    case 16: return "table-row";
-    case 17: return "table-column-group";
-    case 18: return "table-column";
-    case 19: return "table-cell";
-    case 20: return "table-caption";
-    case 21: return "none";
-    case 22: return "hidden";
-    case 23: return "list-item";
-    case 25: return "normal";
-    case 26: return "pre";
-    case 27: return "nowrap";
-    case 28: return "static";
-    case 29: return "relative";
-    case 30: return "absolute";
-    case 31: return "fixed";
-    case 33: return "right";
-    case 34: return "left";
-    case 35: return "always";
-    case 36: return "avoid";
-    case 37: return "auto";
-    default: return nullptr;
+    case 6:
+      return "inline";
+    case 7:
+      return "block";
+    case 8:
+      return "run-in";
+    case 9:
+      return "compact";
+    case 10:
+      return "marker";
+    case 11:
+      return "table";
+    case 12:
+      return "inline-table";
+    case 13:
+      return "table-row-group";
+    case 14:
+      return "table-header-group";
+    case 15:
+      return "table-footer-group";
+    case 16:
+      return "table-row";
+    case 17:
+      return "table-column-group";
+    case 18:
+      return "table-column";
+    case 19:
+      return "table-cell";
+    case 20:
+      return "table-caption";
+    case 21:
+      return "none";
+    case 22:
+      return "hidden";
+    case 23:
+      return "list-item";
+    case 25:
+      return "normal";
+    case 26:
+      return "pre";
+    case 27:
+      return "nowrap";
+    case 28:
+      return "static";
+    case 29:
+      return "relative";
+    case 30:
+      return "absolute";
+    case 31:
+      return "fixed";
+    case 33:
+      return "right";
+    case 34:
+      return "left";
+    case 35:
+      return "always";
+    case 36:
+      return "avoid";
+    case 37:
+      return "auto";
+    default:
+      return nullptr;
   }
 }
 
@@ -285,7 +342,8 @@ void listHeader(Lister& out, ByteView record) {
   out.number<Header::Underline>("underline");
   out.number<Header::StrikeOut>("strikeOut");
   out.unused(23, 28);
-  if (const auto face = record.slice(Header::faceNameOffset, Header::faceNameBytes); face && face->data()[0]) {
+  if (const auto face = record.slice(Header::faceNameOffset, Header::faceNameBytes);
+      face && face->data()[0]) {
     std::size_t length = 0;
     while (length < face->size() && face->data()[length] != 0) ++length;
     out.line("faceName: " + quotedBytes(ByteView(face->data(), length)));
@@ -311,12 +369,13 @@ void listHeader(Lister& out, ByteView record) {
   out.field<Header::LineSpacing>("lineSpacing", [](std::uint16_t v) {
     return (v & 0x8000) ? decimal(v & 0x7FFF) + " twips" : decimal(v) + " percent";
   });
-  out.field<Header::BorderFlags>("borderFlags",
-                                 [](std::uint16_t v) { return hex(v, 4) + " (" + bitNames(v, kBorderBits) + ")"; });
+  out.field<Header::BorderFlags>(
+      "borderFlags", [](std::uint16_t v) { return hex(v, 4) + " (" + bitNames(v, kBorderBits) + ")"; });
   out.number<Header::BorderWidth>("borderWidth");
   out.number<Header::BorderDistance>("borderDistance");
   out.unused(170, 212);
-  out.field<Header::ListType>("listType", [](std::uint16_t v) { return decimal(v) + " (" + listTypeName(v) + ")"; });
+  out.field<Header::ListType>("listType",
+                              [](std::uint16_t v) { return decimal(v) + " (" + listTypeName(v) + ")"; });
   out.number<Header::NumberingLevel>("numberingLevel");
   out.number<Header::ListByte>("listByte");
   out.number<Header::ListWordA>("listWordA");
@@ -327,9 +386,8 @@ void listHeader(Lister& out, ByteView record) {
   out.hexNumber<Header::BulletWord>("bulletWord");
   out.unused(228, 246);
   out.number<Header::NameLength>("nameLength");
-  out.field<Header::AttributeFlags>("attributeFlags", [](std::uint32_t v) {
-    return hex(v, 4) + " (" + bitNames(v, kAttributeBits) + ")";
-  });
+  out.field<Header::AttributeFlags>(
+      "attributeFlags", [](std::uint32_t v) { return hex(v, 4) + " (" + bitNames(v, kAttributeBits) + ")"; });
   out.field<Header::ParagraphAttributeFlags>("paragraphAttributeFlags", [](std::uint32_t v) {
     return hex(v, 5) + " (" + bitNames(v, kParagraphAttributeBits) + ")";
   });
@@ -381,17 +439,17 @@ bool listEntries(Lister& out, ByteView record, std::size_t offset, std::string& 
     if (kindName && reserved == 0 && valueType == 0 && *size == Entry::kKeywordSize) {
       item = std::string(kindName) + ": " + keywordText(code);
     } else if (kindName && reserved == 0 && valueType == Entry::kNumericValueType &&
-               *size == Entry::kNumericSize &&
-               (code == Entry::kUnitTwips || code == Entry::kUnitPercent)) {
+               *size == Entry::kNumericSize && (code == Entry::kUnitTwips || code == Entry::kUnitPercent)) {
       const auto value = *record.readAt<std::int32_t>(offset + Entry::headSize);
-      item = std::string(kindName) + ": " + decimal(value) + (code == Entry::kUnitTwips ? " twips" : " percent");
+      item =
+          std::string(kindName) + ": " + decimal(value) + (code == Entry::kUnitTwips ? " twips" : " percent");
     } else if (kind == layout::entry_kind::kDisplay && reserved == 0 && valueType == 0 &&
                *size == Entry::kTableDisplaySize) {
-      item = "display: " + keywordText(code) + "; cell: " +
-             cellBlock(*record.slice(offset + Entry::headSize, layout::TableCellBlock::size));
+      item = "display: " + keywordText(code) +
+             "; cell: " + cellBlock(*record.slice(offset + Entry::headSize, layout::TableCellBlock::size));
     } else {
-      item = "size " + decimal(*size) + ", kind " + decimal(kind) + ", code " + decimal(code) + ", valueType " +
-             decimal(valueType) + ", reserved " + decimal(reserved);
+      item = "size " + decimal(*size) + ", kind " + decimal(kind) + ", code " + decimal(code) +
+             ", valueType " + decimal(valueType) + ", reserved " + decimal(reserved);
     }
     out.line("entry " + item);
     offset += *size;
@@ -436,14 +494,16 @@ Walk walkImportDocument(ByteView document) {
   for (std::uint32_t i = 0; i < walk.recordCount; ++i) {
     const auto size = block.read<Header::RecordSize>(offset);
     if (!size || *size < Header::size || !block.contains(offset, *size)) {
-      walk.error = "record " + decimal(i + 1) + " at offset " + decimal(offset) + " does not fit in the block";
+      walk.error =
+          "record " + decimal(i + 1) + " at offset " + decimal(offset) + " does not fit in the block";
       return walk;
     }
     walk.records.push_back({offset, *size});
     offset += *size;
   }
   if (offset != walk.blockSize)
-    walk.error = "the records end at offset " + decimal(offset) + ", not at blockSize " + decimal(walk.blockSize);
+    walk.error =
+        "the records end at offset " + decimal(offset) + ", not at blockSize " + decimal(walk.blockSize);
   return walk;
 }
 
@@ -514,8 +574,8 @@ bool wrapRecords(ByteView document, std::vector<unsigned char>& wrapped, std::st
   out.write<layout::ExportHeader::SectionCount>(1);
   out.write<layout::ExportHeader::SectionOffset>(layout::ExportHeader::size);
   std::size_t at = layout::ExportHeader::size;
-  out.write<layout::NamedSection::Tag>((layout::NamedSection::kTagHigh << 16) |
-                                       static_cast<std::uint32_t>(kSectionName.size()), at);
+  out.write<layout::NamedSection::Tag>(
+      (layout::NamedSection::kTagHigh << 16) | static_cast<std::uint32_t>(kSectionName.size()), at);
   at += layout::NamedSection::nameOffset;
   for (char16_t unit : kSectionName) {
     out.writeAt<std::uint16_t>(at, static_cast<std::uint16_t>(unit));

@@ -39,7 +39,7 @@ typedef void* HGLOBAL;
 CSSFILTER_API HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes);
 CSSFILTER_API HGLOBAL GlobalReAlloc(HGLOBAL block, size_t bytes, unsigned int flags);
 CSSFILTER_API void* GlobalLock(HGLOBAL block);
-CSSFILTER_API int GlobalUnlock(HGLOBAL block); /* non-zero while the block stays locked */
+CSSFILTER_API int GlobalUnlock(HGLOBAL block);   /* non-zero while the block stays locked */
 CSSFILTER_API size_t GlobalSize(HGLOBAL block);  /* 0 for an invalid handle */
 CSSFILTER_API HGLOBAL GlobalFree(HGLOBAL block); /* null on success, the handle on failure */
 #endif
@@ -83,18 +83,16 @@ CSSFILTER_API void CSSFILTER_CALL GetFilterInfo(FilterInfo* info);
 /* Converts zero-terminated CSS text (ANSI, or UTF-16 of either byte order starting with a
  * byte-order mark) into a new style document block, whose handle is stored through
  * styleDocumentOut on success only. The reserved arguments are ignored. */
-CSSFILTER_API FilterError CSSFILTER_CALL QZ_Import(void* reserved1, void* reserved2,
-                                                    const void* cssText,
-                                                    HGLOBAL* styleDocumentOut,
-                                                    void* reserved5, void* reserved6);
+CSSFILTER_API FilterError CSSFILTER_CALL QZ_Import(void* reserved1, void* reserved2, const void* cssText,
+                                                   HGLOBAL* styleDocumentOut, void* reserved5,
+                                                   void* reserved6);
 
 /* Writes one CSS rule per exported style of the host document: to the file handle, or,
  * when file is INVALID_HANDLE_VALUE, into a new memory block (text plus one zero byte)
  * stored through textOut on success. byteCountOut, when writable, receives the number of
  * text bytes. reserved4 is optional and not used. */
-CSSFILTER_API FilterError CSSFILTER_CALL QZ_Export(HGLOBAL styleDocument, HANDLE file,
-                                                    HGLOBAL* textOut, void* reserved4,
-                                                    uint32_t* byteCountOut);
+CSSFILTER_API FilterError CSSFILTER_CALL QZ_Export(HGLOBAL styleDocument, HANDLE file, HGLOBAL* textOut,
+                                                   void* reserved4, uint32_t* byteCountOut);
 
 #ifdef __cplusplus
 }

@@ -38,13 +38,14 @@ CSSFILTER_API void CSSFILTER_CALL GetFilterInfo(FilterInfo* info) {
 }
 
 CSSFILTER_API FilterError CSSFILTER_CALL QZ_Import(void* reserved1, void* reserved2, const void* cssText,
-                                                    HGLOBAL* styleDocumentOut, void* reserved5, void* reserved6) {
-  return cssfilter::runConversion<cssfilter::Importer>(reserved1, reserved2, cssText, styleDocumentOut, reserved5,
-                                                       reserved6);
+                                                   HGLOBAL* styleDocumentOut, void* reserved5,
+                                                   void* reserved6) {
+  return cssfilter::runConversion<cssfilter::Importer>(reserved1, reserved2, cssText, styleDocumentOut,
+                                                       reserved5, reserved6);
 }
 
 CSSFILTER_API FilterError CSSFILTER_CALL QZ_Export(HGLOBAL styleDocument, HANDLE file, HGLOBAL* textOut,
-                                                    void* reserved4, uint32_t* byteCountOut) {
+                                                   void* reserved4, uint32_t* byteCountOut) {
   return cssfilter::runConversion<cssfilter::Exporter>(styleDocument, file, textOut, reserved4, byteCountOut);
 }
 

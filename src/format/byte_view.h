@@ -25,7 +25,8 @@ T loadLittleEndian(const unsigned char* bytes) {
   static_assert(std::is_integral_v<T>);
   using U = std::make_unsigned_t<T>;
   U value = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) value = static_cast<U>(value | (static_cast<U>(bytes[i]) << (8 * i)));
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    value = static_cast<U>(value | (static_cast<U>(bytes[i]) << (8 * i)));
   return static_cast<T>(value);
 }
 
@@ -42,7 +43,8 @@ void storeLittleEndian(unsigned char* bytes, T value) {
 class ByteView {
  public:
   ByteView() = default;
-  ByteView(const void* data, std::size_t size) : data_(static_cast<const unsigned char*>(data)), size_(size) {}
+  ByteView(const void* data, std::size_t size)
+      : data_(static_cast<const unsigned char*>(data)), size_(size) {}
 
   const unsigned char* data() const { return data_; }
   std::size_t size() const { return size_; }

@@ -51,7 +51,7 @@ struct FixedEntry {
 
 // Style table header (export form).
 struct StyleTable {
-  using TableLength = Field<std::uint32_t, 4>;    // 48 or less: no styles
+  using TableLength = Field<std::uint32_t, 4>;  // 48 or less: no styles
   using BaseLength = Field<std::uint16_t, 8>;
   using ExtraLengthA = Field<std::uint16_t, 36>;
   using ExtraLengthB = Field<std::uint16_t, 38>;
@@ -72,19 +72,19 @@ struct RecordHeader {
   using Italic = Field<std::uint8_t, 20>;
   using Underline = Field<std::uint8_t, 21>;
   using StrikeOut = Field<std::uint8_t, 22>;
-  static constexpr std::size_t faceNameOffset = 28;      // 32 bytes of ANSI, zero-padded
+  static constexpr std::size_t faceNameOffset = 28;  // 32 bytes of ANSI, zero-padded
   static constexpr std::size_t faceNameBytes = 32;
   static constexpr std::size_t faceNameWideOffset = 76;  // 32 UTF-16 units, zero-padded
   static constexpr std::size_t faceNameWideUnits = 32;
-  using TextColour = Field<std::uint32_t, 142>;      // 0x40000000: not set
-  using BackColour = Field<std::uint32_t, 146>;      // 0x50000000 or 0x80000000: not set
+  using TextColour = Field<std::uint32_t, 142>;  // 0x40000000: not set
+  using BackColour = Field<std::uint32_t, 146>;  // 0x50000000 or 0x80000000: not set
   using ParagraphFlags = Field<std::uint16_t, 150>;
-  using LeftIndent = Field<std::int16_t, 152>;       // twips
+  using LeftIndent = Field<std::int16_t, 152>;  // twips
   using RightIndent = Field<std::int16_t, 154>;
   using FirstLineIndent = Field<std::int16_t, 156>;
   using SpaceBefore = Field<std::int16_t, 158>;
   using SpaceAfter = Field<std::int16_t, 160>;
-  using LineSpacing = Field<std::uint16_t, 162>;     // percent, or twips with bit 15
+  using LineSpacing = Field<std::uint16_t, 162>;  // percent, or twips with bit 15
   using BorderFlags = Field<std::uint16_t, 164>;
   using BorderWidth = Field<std::uint16_t, 166>;     // twips
   using BorderDistance = Field<std::uint16_t, 168>;  // twips
@@ -97,7 +97,7 @@ struct RecordHeader {
   using ListWordC = Field<std::uint16_t, 223>;
   using BulletChar = Field<std::uint8_t, 225>;
   using BulletWord = Field<std::uint16_t, 226>;
-  using NameLength = Field<std::uint16_t, 246>;      // bytes of the name, terminator included
+  using NameLength = Field<std::uint16_t, 246>;  // bytes of the name, terminator included
   using AttributeFlags = Field<std::uint32_t, 248>;
   using ParagraphAttributeFlags = Field<std::uint32_t, 252>;
   static constexpr std::size_t nameOffset = 274;
@@ -113,9 +113,8 @@ inline constexpr std::uint32_t kBackColourNotSetAlt = 0x80000000;
 
 // attributeFlags: which character fields a record sets.
 namespace attribute {
-inline constexpr std::uint32_t kFaceName = 0x01, kFontHeight = 0x02, kFontWeight = 0x04,
-                               kItalic = 0x08, kUnderline = 0x10, kStrikeOut = 0x20,
-                               kTextColour = 0x80, kBackColour = 0x100;
+inline constexpr std::uint32_t kFaceName = 0x01, kFontHeight = 0x02, kFontWeight = 0x04, kItalic = 0x08,
+                               kUnderline = 0x10, kStrikeOut = 0x20, kTextColour = 0x80, kBackColour = 0x100;
 }
 
 // paragraphAttributeFlags: which paragraph fields a record sets (written by the import).
@@ -130,10 +129,9 @@ inline constexpr std::uint32_t kParagraphFlags = 0x01, kLeftIndent = 0x02, kRigh
 
 // paragraphFlags bits.
 namespace paragraph_flag {
-inline constexpr std::uint16_t kKeepTogether = 0x01, kKeepWithNext = 0x08, kPageBreak = 0x10,
-                               kWidows2 = 0x20, kWidows3 = 0x40, kWidows4 = 0x80,
-                               kAlignRight = 0x4000, kAlignCentre = 0x8000, kAlignJustify = 0xC000,
-                               kAlignMask = 0xC000;
+inline constexpr std::uint16_t kKeepTogether = 0x01, kKeepWithNext = 0x08, kPageBreak = 0x10, kWidows2 = 0x20,
+                               kWidows3 = 0x40, kWidows4 = 0x80, kAlignRight = 0x4000, kAlignCentre = 0x8000,
+                               kAlignJustify = 0xC000, kAlignMask = 0xC000;
 }
 
 // An attribute entry of the import form: a head of five 32-bit fields, for numeric entries
@@ -141,10 +139,10 @@ inline constexpr std::uint16_t kKeepTogether = 0x01, kKeepWithNext = 0x08, kPage
 // the 32-byte table-cell block instead.
 struct AttributeEntry {
   static constexpr std::size_t headSize = 20;
-  using Size = Field<std::uint32_t, 0>;       // 20 keyword, 24 numeric, 52 table display
+  using Size = Field<std::uint32_t, 0>;  // 20 keyword, 24 numeric, 52 table display
   using Kind = Field<std::uint32_t, 4>;
-  using Code = Field<std::uint32_t, 8>;       // keyword code, or the unit of a numeric value
-  using ValueType = Field<std::uint32_t, 12>; // 0 keyword, 3 numeric
+  using Code = Field<std::uint32_t, 8>;        // keyword code, or the unit of a numeric value
+  using ValueType = Field<std::uint32_t, 12>;  // 0 keyword, 3 numeric
   using Reserved = Field<std::uint32_t, 16>;
   static constexpr std::uint32_t kKeywordSize = 20, kNumericSize = 24, kTableDisplaySize = 52;
   static constexpr std::uint32_t kNumericValueType = 3;
@@ -154,23 +152,21 @@ struct AttributeEntry {
 // Attribute kinds.
 namespace entry_kind {
 inline constexpr std::uint32_t kDisplay = 1, kRelativeFontSize = 2, kMargin = 3, kMarginLeft = 4,
-                               kMarginTop = 5, kMarginRight = 6, kMarginBottom = 7,
-                               kWhiteSpace = 8, kWidth = 9, kRelativeFirstLineIndent = 12,
-                               kPosition = 13, kTop = 14, kLeft = 15, kRight = 16, kBottom = 17,
-                               kHeight = 18, kFloat = 19, kPageBreakAfter = 20,
-                               kPageBreakBefore = 21;
+                               kMarginTop = 5, kMarginRight = 6, kMarginBottom = 7, kWhiteSpace = 8,
+                               kWidth = 9, kRelativeFirstLineIndent = 12, kPosition = 13, kTop = 14,
+                               kLeft = 15, kRight = 16, kBottom = 17, kHeight = 18, kFloat = 19,
+                               kPageBreakAfter = 20, kPageBreakBefore = 21;
 }
 
 // Keyword codes: one code space for every keyword entry.
 namespace keyword_code {
-inline constexpr std::uint32_t kInline = 6, kBlock = 7, kRunIn = 8, kCompact = 9, kMarker = 10,
-                               kTable = 11, kInlineTable = 12, kTableRowGroup = 13,
-                               kTableHeaderGroup = 14, kTableFooterGroup = 15, kTableRow = 16,
-                               kTableColumnGroup = 17, kTableColumn = 18, kTableCell = 19,
-                               kTableCaption = 20, kNone = 21, kHidden = 22, kListItem = 23,
-                               kNormal = 25, kPre = 26, kNowrap = 27, kStatic = 28, kRelative = 29,
-                               kAbsolute = 30, kFixed = 31, kRight = 33, kLeft = 34, kAlways = 35,
-                               kAvoid = 36, kAuto = 37;
+inline constexpr std::uint32_t kInline = 6, kBlock = 7, kRunIn = 8, kCompact = 9, kMarker = 10, kTable = 11,
+                               kInlineTable = 12, kTableRowGroup = 13, kTableHeaderGroup = 14,
+                               kTableFooterGroup = 15, kTableRow = 16, kTableColumnGroup = 17,
+                               kTableColumn = 18, kTableCell = 19, kTableCaption = 20, kNone = 21,
+                               kHidden = 22, kListItem = 23, kNormal = 25, kPre = 26, kNowrap = 27,
+                               kStatic = 28, kRelative = 29, kAbsolute = 30, kFixed = 31, kRight = 33,
+                               kLeft = 34, kAlways = 35, kAvoid = 36, kAuto = 37;
 }
 
 // The 32-byte table-cell block that completes a 52-byte display entry.

@@ -9,7 +9,16 @@
 namespace cssfilter {
 
 enum class LengthUnit : std::int32_t {
-  Unknown = 0, Pt = 1, Px = 2, Em = 3, Cm = 4, Mm = 5, Pc = 6, In = 7, Percent = 8, Keyword = 9
+  Unknown = 0,
+  Pt = 1,
+  Px = 2,
+  Em = 3,
+  Cm = 4,
+  Mm = 5,
+  Pc = 6,
+  In = 7,
+  Percent = 8,
+  Keyword = 9
 };
 
 struct LengthValue {

@@ -34,7 +34,9 @@ std::unique_ptr<Declaration> ModelFactory::createDeclaration(PropertyId id, std:
   }
 }
 
-std::unique_ptr<SelectorList> ModelFactory::createSelectorList() const { return std::make_unique<SelectorList>(); }
+std::unique_ptr<SelectorList> ModelFactory::createSelectorList() const {
+  return std::make_unique<SelectorList>();
+}
 
 std::unique_ptr<DeclarationList> ModelFactory::createDeclarationList() const {
   return std::make_unique<DeclarationList>();
@@ -50,13 +52,17 @@ std::unique_ptr<Selector> ModelFactory::createSimpleSelector(std::string_view na
   return std::make_unique<SimpleSelector>(std::string(name));
 }
 
-std::unique_ptr<Selector> ModelFactory::createWildcardSelector() const { return std::make_unique<WildcardSelector>(); }
+std::unique_ptr<Selector> ModelFactory::createWildcardSelector() const {
+  return std::make_unique<WildcardSelector>();
+}
 
-std::unique_ptr<Selector> ModelFactory::createDotSelector(std::string_view element, std::string_view className) const {
+std::unique_ptr<Selector> ModelFactory::createDotSelector(std::string_view element,
+                                                          std::string_view className) const {
   return std::make_unique<DotSelector>(std::string(element), std::string(className));
 }
 
-std::unique_ptr<Selector> ModelFactory::createHashSelector(std::string_view element, std::string_view id) const {
+std::unique_ptr<Selector> ModelFactory::createHashSelector(std::string_view element,
+                                                           std::string_view id) const {
   return std::make_unique<HashSelector>(std::string(element), std::string(id));
 }
 

@@ -4,7 +4,9 @@
 namespace cssfilter {
 namespace {
 
-bool sameText(const Selector& self, const Selector* other) { return other != nullptr && self.text() == other->text(); }
+bool sameText(const Selector& self, const Selector* other) {
+  return other != nullptr && self.text() == other->text();
+}
 
 }  // namespace
 

@@ -59,7 +59,6 @@ class Stylesheet {
   const std::vector<std::size_t>* rulesMatching(std::string_view name);
 
  private:
-
   std::vector<std::unique_ptr<Rule>> rules_;
   std::unordered_map<std::string, std::unique_ptr<MatchedStyle>> styleCache_;
   std::unordered_map<std::string_view, std::vector<std::size_t>> ruleIndex_;

@@ -44,10 +44,12 @@ const NameCase kPropertyNames[] = {
     {"top", 80},
     {" color", 0},
     {"color ", 0},
-    {"font\rsize", 0},         // CR | 0x20 is '-': only A to Z fold
+    {"font\rsize", 0},  // CR | 0x20 is '-': only A to Z fold
     {"FONT\x0DSIZE", 0},
-    {"color\0"sv, 0},          // an embedded zero is part of the name
-    {"\xC3\x89" "color", 0},
+    {"color\0"sv, 0},  // an embedded zero is part of the name
+    {"\xC3\x89"
+     "color",
+     0},
 };
 
 TEST(PropertyIdOf, FoldsAsciiLettersAndMatchesExactly) {

@@ -72,9 +72,9 @@ TEST(CreateDeclaration, ChoosesTheClassByProperty) {
     const std::type_info& type;
   };
   const ClassCase cases[] = {
-      {property::kBackgroundColor, typeid(ColorDecl)}, {property::kColor, typeid(ColorDecl)},
-      {property::kDisplay, typeid(DisplayDecl)},       {property::kNone, typeid(Declaration)},
-      {property::kFontFamily, typeid(Declaration)},    {property::kBackground, typeid(Declaration)},
+      {property::kBackgroundColor, typeid(ColorDecl)},  {property::kColor, typeid(ColorDecl)},
+      {property::kDisplay, typeid(DisplayDecl)},        {property::kNone, typeid(Declaration)},
+      {property::kFontFamily, typeid(Declaration)},     {property::kBackground, typeid(Declaration)},
       {property::kBorderTopColor, typeid(Declaration)}, {property::kPadding, typeid(Declaration)},
   };
   for (const auto& c : cases) {
@@ -92,10 +92,10 @@ TEST(Declaration, ValueIsFoldsOnlyAsciiLetters) {
     bool same;
   };
   const ValueIsCase cases[] = {
-      {"bold", "BOLD", true},     {"bold", "Bold", true},   {"Bold", "bold", true},
-      {"bold", "bold ", false},   {"bold", "bol", false},   {"bold", "", false},
-      {"", "", true},             {"@", "`", false},        {"[", "{", false},   // c | 0x20 is no fold
-      {"\xC9", "\xE9", false},    {"x-large", "X-LARGE", true},
+      {"bold", "BOLD", true},  {"bold", "Bold", true},       {"Bold", "bold", true}, {"bold", "bold ", false},
+      {"bold", "bol", false},  {"bold", "", false},          {"", "", true},         {"@", "`", false},
+      {"[", "{", false},  // c | 0x20 is no fold
+      {"\xC9", "\xE9", false}, {"x-large", "X-LARGE", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " / " + std::string(c.text));

@@ -110,8 +110,8 @@ TEST(RuleMatching, ExactTextOfAnySelectorInTheGroup) {
   sheet.addRule(colourRule({"P"}, "white"));
   sheet.addRule(colourRule({"div#x.y"}, "gray"));
   const MatchCase cases[] = {
-      {"h1", "red"},  {"h2", "red"},      {"h3", ""},   {".note", "green"}, {"note", ""},
-      {"p.note", ""}, {"*", "blue"},      {"p", ""},    {"P", "white"},     {"h1 ", ""},
+      {"h1", "red"},       {"h2", "red"}, {"h3", ""}, {".note", "green"}, {"note", ""},
+      {"p.note", ""},      {"*", "blue"}, {"p", ""},  {"P", "white"},     {"h1 ", ""},
       {"div#x.y", "gray"}, {"div#x", ""}, {"", ""},
   };
   for (const auto& c : cases) {

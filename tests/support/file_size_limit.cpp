@@ -13,7 +13,8 @@ namespace cssfilter::testing {
 
 FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
   rlimit limit{};
-  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < bytes)) return;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < bytes))
+    return;
   previousSoft_ = limit.rlim_cur;
   previousHandler_ = reinterpret_cast<void*>(signal(SIGXFSZ, SIG_IGN));
   limit.rlim_cur = bytes;

@@ -24,13 +24,14 @@ constexpr Gap kUnusedHeaderBytes[] = {{6, 2},   {12, 6},   {23, 5},   {60, 16},
                                       {140, 2}, {170, 42}, {228, 18}, {256, 18}};
 
 // The header fields of ImportedRecord, for comparing and printing them by name.
-#define CSSFILTER_RECORD_FIELDS(X)                                                                          \
-  X(recordSize)                                                                                             \
-  X(styleKind) X(parentIndex) X(fontHeight) X(fontWeight) X(italic) X(underline) X(strikeOut) X(textColour) \
-      X(backColour) X(paragraphFlags) X(leftIndent) X(rightIndent) X(firstLineIndent) X(spaceBefore)        \
-          X(spaceAfter) X(lineSpacing) X(borderFlags) X(borderWidth) X(borderDistance) X(listType)          \
-              X(numberingLevel) X(listByte) X(listWordA) X(numberingStart) X(listWordB) X(listWordC)        \
-                  X(bulletChar) X(bulletWord) X(nameLength) X(attributeFlags) X(paragraphAttributeFlags)
+#define CSSFILTER_RECORD_FIELDS(X)                                                                           \
+  X(recordSize)                                                                                              \
+  X(styleKind)                                                                                               \
+  X(parentIndex) X(fontHeight) X(fontWeight) X(italic) X(underline) X(strikeOut) X(textColour) X(backColour) \
+      X(paragraphFlags) X(leftIndent) X(rightIndent) X(firstLineIndent) X(spaceBefore) X(spaceAfter)         \
+          X(lineSpacing) X(borderFlags) X(borderWidth) X(borderDistance) X(listType) X(numberingLevel)       \
+              X(listByte) X(listWordA) X(numberingStart) X(listWordB) X(listWordC) X(bulletChar)             \
+                  X(bulletWord) X(nameLength) X(attributeFlags) X(paragraphAttributeFlags)
 
 std::string narrow(const std::u16string& text) {
   std::string out;
