@@ -39,7 +39,9 @@ awk -v format="$format" '
   function problem(text) { print text; problems++ }
 
   FNR == NR {
-    if ($1 == "export") {
+    if ($1 == "version") {
+      wantedNode = $2
+    } else if ($1 == "export") {
       if (format == "elf" || $3 != "native") { wanted[$2] = $3; wantedCount++ }
     } else if ($1 == "import") {
       allowed[++allowedCount] = patternToRegex($2)
@@ -48,8 +50,23 @@ awk -v format="$format" '
   }
 
   format == "elf" {
-    # nm --format=posix: NAME TYPE VALUE [SIZE]
-    if (NF >= 2) seen[$1] = "-"
+    # nm --format=posix: NAME[@@NODE] TYPE VALUE [SIZE]; a version node shows as a symbol of
+    # its own, of type A.
+    if (NF < 2) next
+    name = $1
+    at = index(name, "@")
+    if (at > 0) {
+      node = substr(name, at)
+      sub(/^@+/, "", node)
+      name = substr(name, 1, at - 1)
+    } else if ($2 == "A" && wantedNode != "") {
+      nodes[name] = 1
+      next
+    } else {
+      node = ""
+    }
+    seen[name] = "-"
+    nodeOf[name] = node
     next
   }
 
@@ -81,6 +98,13 @@ awk -v format="$format" '
         problem("wrong ordinal: " name " is " seen[name] ", expected " wanted[name])
     }
     for (name in wanted) if (!(name in seen)) problem("missing export: " name)
+    if (format == "elf" && wantedNode != "") {
+      if (!(wantedNode in nodes)) problem("missing version node: " wantedNode)
+      for (node in nodes) if (node != wantedNode) problem("unexpected version node: " node)
+      for (name in seen)
+        if ((name in wanted) && nodeOf[name] != wantedNode)
+          problem("export outside version node " wantedNode ": " name)
+    }
     if (format == "pe") {
       if (base == "") problem("no export table")
       if (addressCount != namedCount)

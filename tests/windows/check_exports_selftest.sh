@@ -8,6 +8,7 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 cat >"$work/surface.txt" <<'LIST'
+version CSSFILTER_1
 export QZ_Export 6
 export GetFilterInfo 7
 export GlobalAlloc native
@@ -60,12 +61,17 @@ expect "runtime DLL import" pe "$work/runtime.pe" 1 "import from a non-system DL
 : >"$work/empty.pe"
 expect "no tables at all" pe "$work/empty.pe" 1 "no export table"
 
-printf 'GetFilterInfo T 28429 47b\nGlobalAlloc T 41431 12\nQZ_Export T 288a4 3d\n' >"$work/good.elf"
+printf 'CSSFILTER_1 A 0\nGetFilterInfo@@CSSFILTER_1 T 28429 47b\nGlobalAlloc@@CSSFILTER_1 T 41431 12\nQZ_Export@@CSSFILTER_1 T 288a4 3d\n' >"$work/good.elf"
 expect "matching shared object" elf "$work/good.elf" 0 "elf: 3 exports expected, 0 problems"
 { cat "$work/good.elf"; printf '_ZNSt8_Rb_treeIiiE8_M_eraseEv W 304be 4a\n'; } >"$work/template.elf"
 expect "leaked template instantiation" elf "$work/template.elf" 1 "unexpected export: _ZNSt8_Rb_treeIiiE8_M_eraseEv"
-printf 'GetFilterInfo T 28429 47b\nQZ_Export T 288a4 3d\n' >"$work/missing.elf"
+printf 'CSSFILTER_1 A 0\nGetFilterInfo@@CSSFILTER_1 T 28429 47b\nQZ_Export@@CSSFILTER_1 T 288a4 3d\n' >"$work/missing.elf"
 expect "missing global memory export" elf "$work/missing.elf" 1 "missing export: GlobalAlloc"
+printf 'GetFilterInfo T 28429 47b\nGlobalAlloc T 41431 12\nQZ_Export T 288a4 3d\n' >"$work/unversioned.elf"
+expect "no version node" elf "$work/unversioned.elf" 1 "missing version node: CSSFILTER_1"
+expect "export without its node" elf "$work/unversioned.elf" 1 "export outside version node CSSFILTER_1: QZ_Export"
+sed 's/CSSFILTER_1/CSSFILTER_2/g' "$work/good.elf" >"$work/renamed.elf"
+expect "another version node" elf "$work/renamed.elf" 1 "unexpected version node: CSSFILTER_2"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures cases failed"
