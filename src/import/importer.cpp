@@ -22,34 +22,25 @@ constexpr unsigned kBlockFlags = platform::kGlobalMoveable | platform::kGlobalZe
 constexpr std::uint16_t kByteOrderMark = 0xFEFF;
 constexpr std::uint16_t kSwappedByteOrderMark = 0xFFFE;
 
-// Probes are made a page at a time: 4096 bytes is the smallest page of every system the
-// filter runs on, so a probe never spans more than one page boundary it has not checked.
-constexpr std::size_t kProbePage = 4096;
-
 // Values up to this length are parsed again wherever they are read; only longer ones are
 // remembered, which real style sheets hardly ever have.
 constexpr std::size_t kShortValueBytes = 64;
 
-// Copies the caller's UTF-16 text, mark and terminating zero unit included, into `units`
-// in the machine's byte order, swapping the two bytes of every unit when `swapped`. Every
-// byte is probed before it is read, so a text that runs into memory that cannot be read
-// gives false instead of a fault. The caller's text need not be aligned.
-bool copyWideText(const unsigned char* text, bool swapped, std::vector<char16_t>& units) {
+// The UTF-16 text copied from the caller (`bytes`, mark included, terminator left out) as
+// units in the machine's byte order, swapping the two bytes of every unit when `swapped`,
+// with the terminating zero unit appended. False when it is longer than the conversion
+// can count.
+bool unitsOfWideText(const std::string& bytes, bool swapped, std::vector<char16_t>& units) {
   const std::size_t maxUnits = static_cast<std::size_t>(std::numeric_limits<int>::max()) - 1;
-  std::size_t readable = 0;  // bytes known to be readable from `text`
-  for (std::size_t offset = 0;; offset += 2) {
-    if (units.size() > maxUnits) return false;  // longer than the conversion can count
-    while (readable < offset + 2) {
-      const auto address = reinterpret_cast<std::uintptr_t>(text + readable);
-      const std::size_t toPageEnd = kProbePage - address % kProbePage;
-      if (platform::isBadReadPtr(text + readable, toPageEnd)) return false;
-      readable += toPageEnd;
-    }
-    const unsigned first = text[offset], second = text[offset + 1];
-    const auto unit = static_cast<char16_t>(swapped ? (first << 8) | second : first | (second << 8));
-    units.push_back(unit);
-    if (unit == 0) return true;
+  if (bytes.size() / 2 > maxUnits) return false;
+  units.resize(bytes.size() / 2 + 1);
+  for (std::size_t i = 0; i + 1 < units.size(); ++i) {
+    const unsigned first = static_cast<unsigned char>(bytes[2 * i]);
+    const unsigned second = static_cast<unsigned char>(bytes[2 * i + 1]);
+    units[i] = static_cast<char16_t>(swapped ? (first << 8) | second : first | (second << 8));
   }
+  units.back() = 0;
+  return true;
 }
 
 }  // namespace
@@ -72,6 +63,7 @@ void Importer::release() noexcept {
     block_ = nullptr;
   }
   convertedText_.reset();
+  copiedText_ = std::string();
   staging_.reset();
   stagingCapacity_ = stagingUsed_ = recordStart_ = recordLength_ = 0;
   nameText_.clear();
@@ -121,16 +113,24 @@ void Importer::run() {
 void Importer::decodeInput() {
   if (platform::isBadReadPtr(styleDocumentOut_, 8) || platform::isBadWritePtr(styleDocumentOut_, 8))
     failWith(FILTER_GENERAL_FAILURE);
-  const auto* bytes = static_cast<const unsigned char*>(input_);
+  // The caller's text is read once, by copies that report memory they cannot read instead
+  // of faulting, and only the copy is used from then on: the first two bytes decide the
+  // form, then the whole text is copied up to its terminator.
+  unsigned char head[2];
+  const std::size_t headBytes = platform::copyReadablePrefix(head, input_, sizeof head);
   // The first byte decides emptiness; the second is part of any non-empty text (at least
   // its terminator), so a text whose first two bytes cannot be read is not a readable text.
-  if (bytes == nullptr || platform::isBadReadPtr(bytes, 1) || bytes[0] == 0) failWith(FILTER_BAD_INPUT);
-  if (platform::isBadReadPtr(bytes, 2)) failWith(FILTER_BAD_INPUT);
+  if (headBytes == 0 || head[0] == 0 || headBytes < 2) failWith(FILTER_BAD_INPUT);
 
-  const auto firstUnit = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+  const auto firstUnit = static_cast<std::uint16_t>(head[0] | (head[1] << 8));
   if (firstUnit == kByteOrderMark || firstUnit == kSwappedByteOrderMark) {
     std::vector<char16_t> units;
-    if (!copyWideText(bytes, firstUnit == kSwappedByteOrderMark, units)) failWith(FILTER_BAD_INPUT);
+    if (!platform::copyTerminated(input_, 2, copiedText_)) failWith(FILTER_BAD_INPUT);
+    // Only the copy is used: should the caller have changed the mark since it was read, the
+    // text is refused rather than read in an order it no longer claims.
+    if (copiedText_.compare(0, 2, reinterpret_cast<const char*>(head), 2) != 0) failWith(FILTER_BAD_INPUT);
+    if (!unitsOfWideText(copiedText_, firstUnit == kSwappedByteOrderMark, units)) failWith(FILTER_BAD_INPUT);
+    copiedText_ = std::string();
     // The count takes in the mark; converting that many units after the mark takes in the
     // terminator instead, so the 8-bit text fits in exactly `count` bytes in any code page
     // that gives one byte per unit.
@@ -141,9 +141,8 @@ void Importer::decodeInput() {
       failWith(FILTER_BAD_INPUT);
     cssText_ = convertedText_.get();
   } else {
-    const char* text = static_cast<const char*>(input_);
-    if (platform::isBadStringPtr(text, std::numeric_limits<std::size_t>::max())) failWith(FILTER_BAD_INPUT);
-    cssText_ = text;
+    if (!platform::copyTerminated(input_, 1, copiedText_) || copiedText_.empty()) failWith(FILTER_BAD_INPUT);
+    cssText_ = copiedText_.c_str();
   }
 
   staging_ = std::make_unique<unsigned char[]>(kStagingCapacity);

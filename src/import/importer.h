@@ -138,7 +138,7 @@ class Importer {
 
   void* reserved1_;
   void* reserved2_;
-  const void* input_;              // the caller's text, as given
+  const void* input_;              // the caller's text, as given; read only by decodeInput
   const char* cssText_ = nullptr;  // the 8-bit text that is parsed
   platform::GlobalHandle* styleDocumentOut_;
   void* reserved5_;
@@ -157,6 +157,7 @@ class Importer {
 
   std::unique_ptr<Stylesheet> stylesheet_;
   std::unique_ptr<char[]> convertedText_;
+  std::string copiedText_;  // the caller's text as read, terminator left out
   std::unique_ptr<unsigned char[]> staging_;
   std::size_t stagingCapacity_ = 0;
   std::size_t stagingUsed_ = 0;

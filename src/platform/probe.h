@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace cssfilter::platform {
 
@@ -14,5 +15,21 @@ bool isBadWritePtr(void* address, std::size_t bytes);
 // True when the zero-terminated text at `text` cannot be read up to its terminator or up
 // to `maxBytes` bytes, whichever comes first.
 bool isBadStringPtr(const char* text, std::size_t maxBytes);
+
+// Copies caller memory that another thread may protect, free or change meanwhile: every
+// byte is read once, by a copy that reports memory it cannot read instead of faulting, so
+// nothing is read again after it was checked.
+//
+// Copies the `bytes` bytes at `address` to `copy` up to the first byte that cannot be read
+// and returns how many were copied (`bytes` when all of them could be read).
+std::size_t copyReadablePrefix(void* copy, const void* address, std::size_t bytes);
+// Copies the `bytes` bytes at `address` to `copy`; false when any of them cannot be read
+// (what `copy` then holds is of no meaning).
+bool copyReadable(void* copy, const void* address, std::size_t bytes);
+// Copies the text at `text` up to its terminator, a zero unit of `unitBytes` bytes (1 or 2)
+// at a multiple of `unitBytes` from `text`, into `copy`, the terminator left out. False
+// when the text cannot be read up to its terminator. Memory is read in pieces of a page or
+// more, and never beyond the piece that holds the terminator.
+bool copyTerminated(const void* text, std::size_t unitBytes, std::string& copy);
 
 }  // namespace cssfilter::platform

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "support/protected_pages.h"
@@ -90,6 +92,64 @@ TEST(Probe, StringsEndAtTheirTerminatorOrTheLimit) {
 
   EXPECT_TRUE(isBadStringPtr(reinterpret_cast<const char*>(pages.noAccess()), 1));
   EXPECT_TRUE(isBadStringPtr(static_cast<const char*>(pages.unmappedPage()), 1));
+}
+
+TEST(Probe, CopiesStopWhereMemoryCannotBeRead) {
+  ProtectedPages pages;
+  const std::size_t page = pages.pageSize();
+  unsigned char* readWrite = pages.readWrite();
+  std::vector<unsigned char> copy(3 * page, 0xAA);
+
+  EXPECT_EQ(copyReadablePrefix(copy.data(), nullptr, 4), 0u);
+  EXPECT_EQ(copyReadablePrefix(copy.data(), pages.unmappedPage(), 4), 0u);
+  EXPECT_EQ(copyReadablePrefix(copy.data(), pages.noAccess(), 4), 0u);
+  EXPECT_EQ(copyReadablePrefix(copy.data(), readWrite, 0), 0u);
+  EXPECT_EQ(copy[0], 0xAA) << "nothing copied from unreadable memory";
+
+  // From the read-only page through the read-write page, then the no-access page.
+  EXPECT_EQ(copyReadablePrefix(copy.data(), pages.readOnly() + page - 3, page + 10), page + 3);
+  EXPECT_EQ(copy[0], 'r');
+  EXPECT_EQ(copy[3], 'w');
+  EXPECT_EQ(copy[page + 2], 'w');
+  EXPECT_TRUE(copyReadable(copy.data(), pages.readOnly(), 2 * page));
+  EXPECT_FALSE(copyReadable(copy.data(), readWrite + page - 1, 2));
+}
+
+TEST(Probe, TerminatedCopiesHoldTheTextUpToItsTerminator) {
+  ProtectedPages pages;
+  const std::size_t page = pages.pageSize();
+  unsigned char* readWrite = pages.readWrite();
+  const char* const nearEnd = reinterpret_cast<char*>(readWrite + page - 10);
+  std::string copy = "stale";
+
+  EXPECT_FALSE(copyTerminated(nullptr, 1, copy));
+  EXPECT_FALSE(copyTerminated(pages.noAccess(), 1, copy));
+  EXPECT_FALSE(copyTerminated(pages.unmappedPage(), 1, copy));
+  EXPECT_FALSE(copyTerminated(nearEnd, 1, copy)) << "runs into the no-access page";
+
+  readWrite[page - 1] = 0;
+  ASSERT_TRUE(copyTerminated(nearEnd, 1, copy)) << "terminator on the last byte before no-access";
+  EXPECT_EQ(copy, std::string(9, 'w'));
+  ASSERT_TRUE(copyTerminated(readWrite + page - 1, 1, copy));
+  EXPECT_EQ(copy, "");
+  // Two-byte units: a zero pair at an odd offset is no terminator; the next even one is.
+  readWrite[page - 5] = readWrite[page - 4] = readWrite[page - 2] = 0;
+  ASSERT_TRUE(copyTerminated(readWrite + page - 8, 2, copy));
+  EXPECT_EQ(copy, std::string("www\0\0w", 6));
+  EXPECT_FALSE(copyTerminated(readWrite + page - 1, 2, copy)) << "a unit split by the no-access page";
+  readWrite[page - 1] = readWrite[page - 2] = readWrite[page - 4] = readWrite[page - 5] = 'w';
+
+  // From the read-only page on: a text of more than one copy piece and chunk, ending at a
+  // zero byte planted in the heap copy.
+  std::vector<char> heap(3 * 1024 * 1024 + 17, 'h');
+  heap[heap.size() - 5] = 0;
+  ASSERT_TRUE(copyTerminated(heap.data() + 1, 1, copy));
+  EXPECT_EQ(copy.size(), heap.size() - 6);
+  EXPECT_EQ(copy.find_first_not_of('h'), std::string::npos);
+  readWrite[0] = 0;
+  ASSERT_TRUE(copyTerminated(pages.readOnly(), 1, copy));
+  EXPECT_EQ(copy, std::string(page, 'r'));
+  EXPECT_EQ(pages.readOnly()[0], 'r') << "copying changed nothing";
 }
 
 }  // namespace

@@ -191,4 +191,48 @@ bool isBadStringPtr(const char* text, std::size_t maxBytes) {
   return false;
 }
 
+std::size_t copyReadablePrefix(void* copy, const void* address, std::size_t bytes) {
+  if (bytes == 0 || address == nullptr) return 0;
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(address);
+  // Nothing lies beyond the top of the address space.
+  if (bytes - 1 > UINTPTR_MAX - first) bytes = static_cast<std::size_t>(UINTPTR_MAX - first) + 1;
+  auto* const out = static_cast<unsigned char*>(copy);
+  std::size_t done = 0;
+  while (done < bytes) {
+    // One remote piece per granule, so a short count ends exactly where a granule could
+    // not be read; the local side is one piece.
+    iovec remote[kPiecesPerCall];
+    std::size_t pieces = 0;
+    std::size_t asked = 0;
+    std::uintptr_t at = first + done;
+    while (pieces < kPiecesPerCall && done + asked < bytes) {
+      const std::size_t left = bytes - done - asked;
+      const std::uintptr_t toBoundary = nextGranule(at) - at;  // wraps to the right count at the top
+      const std::size_t take = toBoundary < left ? static_cast<std::size_t>(toBoundary) : left;
+      remote[pieces++] = iovec{reinterpret_cast<void*>(at), take};
+      asked += take;
+      at += take;
+    }
+    iovec local{out + done, asked};
+    ssize_t got;
+    do {
+      got = process_vm_readv(getpid(), &local, 1, remote, pieces, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && (errno == EFAULT || errno == ENOMEM)) return done;
+    if (got < 0) {
+      // Without process_vm_readv: each granule is checked in the map, then read directly.
+      for (std::size_t i = 0; i < pieces; ++i) {
+        const auto piece = reinterpret_cast<std::uintptr_t>(remote[i].iov_base);
+        if (!mappingsAllow(piece, piece + (remote[i].iov_len - 1), false)) return done;
+        std::memcpy(out + done, remote[i].iov_base, remote[i].iov_len);
+        done += remote[i].iov_len;
+      }
+      continue;
+    }
+    done += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < asked) return done;
+  }
+  return done;
+}
+
 }  // namespace cssfilter::platform

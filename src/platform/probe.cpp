@@ -1,0 +1,78 @@
+// The copies of caller memory that both platforms build on their own copyReadablePrefix.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/probe.h"
+
+namespace cssfilter::platform {
+namespace {
+
+// A text is read a piece at a time, each piece ending at a multiple of kPieceBytes in the
+// address space: a multiple of every page size, so a piece never ends inside a page and
+// the bytes read beyond a terminator never leave the piece that holds it.
+constexpr std::uintptr_t kPieceBytes = 64 * 1024;
+// The copy collects pieces in chunks, small first, so that a short text costs a short
+// allocation and a long one is copied into place once at the end.
+constexpr std::size_t kFirstChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = 1024 * 1024;
+
+}  // namespace
+
+bool copyReadable(void* copy, const void* address, std::size_t bytes) {
+  return copyReadablePrefix(copy, address, bytes) == bytes;
+}
+
+bool copyTerminated(const void* text, std::size_t unitBytes, std::string& copy) {
+  copy.clear();
+  if (text == nullptr || (unitBytes != 1 && unitBytes != 2)) return false;
+  struct Chunk {
+    std::unique_ptr<char[]> bytes;
+    std::size_t filled = 0;
+  };
+  std::vector<Chunk> chunks;
+  std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
+  bool terminated = false;
+  std::size_t textBytes = 0;   // bytes before the terminator, once it is found
+  std::size_t chunkStart = 0;  // offset in the text of the last chunk's first byte
+  std::size_t capacity = 0;    // of the last chunk
+  std::size_t scanned = 0;     // bytes of the last chunk searched for the terminator
+  while (!terminated) {
+    if (chunks.empty() || chunks.back().filled == capacity) {
+      if (!chunks.empty()) chunkStart += capacity;
+      // Both chunk sizes are even, so a unit never straddles two chunks.
+      capacity = chunks.empty() ? kFirstChunkBytes : kChunkBytes;
+      chunks.push_back(Chunk{std::make_unique_for_overwrite<char[]>(capacity), 0});
+      scanned = 0;
+    }
+    Chunk& chunk = chunks.back();
+    // Up to the next piece boundary; at the top of the address space, up to its end.
+    const std::uintptr_t toBoundary = kPieceBytes - address % kPieceBytes;
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uintptr_t>(toBoundary, capacity - chunk.filled));
+    const std::size_t got =
+        copyReadablePrefix(chunk.bytes.get() + chunk.filled, reinterpret_cast<const void*>(address), want);
+    chunk.filled += got;
+    for (; scanned + unitBytes <= chunk.filled; scanned += unitBytes) {
+      if (chunk.bytes[scanned] == 0 && (unitBytes == 1 || chunk.bytes[scanned + 1] == 0)) {
+        terminated = true;
+        textBytes = chunkStart + scanned;
+        break;
+      }
+    }
+    if (terminated) break;
+    if (got < want) return false;  // unreadable before the terminator
+    address += got;
+    if (address == 0) return false;  // ran off the top of the address space
+  }
+  copy.reserve(textBytes);
+  for (Chunk& chunk : chunks) {
+    const std::size_t take = std::min(chunk.filled, textBytes - copy.size());
+    copy.append(chunk.bytes.get(), take);
+    chunk.bytes.reset();
+  }
+  return true;
+}
+
+}  // namespace cssfilter::platform

@@ -1,0 +1,134 @@
+// The host may change or protect its text while an import runs: a text whose terminator
+// is the last byte of a readable page, while another thread keeps protecting the next page
+// and turning the terminator into a letter and back. Each import must end with a result
+// code, never a fault, whichever state of the memory it meets.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "cssfilter/cssfilter.h"
+#include "platform/global_memory.h"
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Three adjacent pages: the text's page, the page the thread toggles, and a page that is
+// never readable, so that a text running on past the toggled page ends in a bad read.
+class TogglePages {
+ public:
+  TogglePages() {
+#ifdef _WIN32
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    page_ = info.dwPageSize;
+    base_ = static_cast<unsigned char*>(
+        VirtualAlloc(nullptr, 3 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (base_ == nullptr) throw std::runtime_error("VirtualAlloc failed");
+#else
+    page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* pages = mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) throw std::runtime_error("mmap failed");
+    base_ = static_cast<unsigned char*>(pages);
+#endif
+    protect(base_ + 2 * page_, false);
+  }
+  ~TogglePages() {
+#ifdef _WIN32
+    VirtualFree(base_, 0, MEM_RELEASE);
+#else
+    munmap(base_, 3 * page_);
+#endif
+  }
+  TogglePages(const TogglePages&) = delete;
+  TogglePages& operator=(const TogglePages&) = delete;
+
+  std::size_t pageSize() const { return page_; }
+  unsigned char* textPage() const { return base_; }
+  unsigned char* togglePage() const { return base_ + page_; }
+  void setTogglePageReadable(bool readable) { protect(togglePage(), readable); }
+
+ private:
+  void protect(unsigned char* page, bool readable) {
+#ifdef _WIN32
+    DWORD old;
+    if (!VirtualProtect(page, page_, readable ? PAGE_READWRITE : PAGE_NOACCESS, &old))
+      throw std::runtime_error("VirtualProtect failed");
+#else
+    if (mprotect(page, page_, readable ? PROT_READ | PROT_WRITE : PROT_NONE) != 0)
+      throw std::runtime_error("mprotect failed");
+#endif
+  }
+
+  unsigned char* base_ = nullptr;
+  std::size_t page_ = 0;
+};
+
+TEST(CallerMemoryRace, ImportOfATextChangedAndProtectedAtItsEnd) {
+  TogglePages pages;
+  const std::size_t page = pages.pageSize();
+  // The text fills its page: a rule padded with spaces up to the terminator.
+  static const char kRule[] = "p { color: red } h1 { margin: 6pt }";
+  unsigned char* const text = pages.textPage();
+  std::memset(text, ' ', page);
+  std::memcpy(text, kRule, sizeof kRule - 1);
+  text[page - 1] = 0;
+  // Read on past the terminator, the text goes on with another rule and ends at the last
+  // byte of the toggled page.
+  std::memset(pages.togglePage(), ' ', page);
+  std::memcpy(pages.togglePage(), "div{color:blue}", 15);
+  pages.togglePage()[page - 1] = 0;
+  std::atomic_ref<unsigned char> terminator(text[page - 1]);
+
+  std::atomic<bool> stop{false};
+  std::thread toggler([&] {
+    // Every combination of the two: terminator present or not, next page readable or not.
+    for (unsigned step = 0; !stop.load(std::memory_order_relaxed); ++step) {
+      if (step % 2 == 0)
+        pages.setTogglePageReadable(step % 4 == 0);
+      else
+        terminator.store(step % 8 == 1 ? 'x' : 0, std::memory_order_relaxed);
+    }
+  });
+
+#ifdef _WIN32
+  constexpr int kImports = 2000;  // each copy costs more under Wine
+#else
+  constexpr int kImports = 5000;
+#endif
+  int succeeded = 0, refused = 0, other = 0;
+  for (int i = 0; i < kImports; ++i) {
+    HGLOBAL document = nullptr;
+    const FilterError code = QZ_Import(nullptr, nullptr, text, &document, nullptr, nullptr);
+    if (code == FILTER_OK) {
+      ++succeeded;
+      cssfilter::platform::globalFree(document);
+    } else if (code == FILTER_BAD_INPUT) {
+      ++refused;
+      EXPECT_EQ(document, nullptr);
+    } else {
+      ++other;
+    }
+  }
+  stop = true;
+  toggler.join();
+  pages.setTogglePageReadable(true);
+  text[page - 1] = 0;
+
+  EXPECT_EQ(other, 0) << "only success, or a text that cannot be read to its end";
+  EXPECT_GT(succeeded, 0);
+  std::printf("%d imports: %d succeeded, %d refused\n", kImports, succeeded, refused);
+}
+
+}  // namespace
