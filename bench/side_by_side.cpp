@@ -1,0 +1,346 @@
+// The figures of scripts/bench that need the shipped library and nothing else: a plain
+// program with its own clock, so that the same source runs natively against
+// libcssfilter.so and as a Windows program against cssfilter.dll under Wine, where Google
+// Benchmark is not available. It prints one line of key=value fields per measurement;
+// scripts/bench collects them into its table.
+//
+//   side_by_side import FILE...       QZ_Import of each file: MB/s (median), peak heap
+//   side_by_side export STYLES        QZ_Export into memory of a STYLES-style document
+//   side_by_side make-scaled FILE DIR writes DIR/x1.css, x4.css, x16.css: 1, 4 and 16 copies
+//                                     of FILE, selectors made distinct per copy
+//   side_by_side export-scale STYLES  STYLES, 4x and 16x as many styles
+//   side_by_side import-once FILE     one QZ_Import, for an instruction count
+//   side_by_side export-once STYLES   one QZ_Export into memory, for an instruction count
+//
+// Peak heap counts the C++ allocations of the whole process (this program's own are made
+// before the call), so it is measured where the library's allocations reach this
+// program's operator new: natively. It is reported as a multiple of input plus output.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cssfilter/cssfilter.h"
+#include "format/layout.h"
+
+namespace {
+
+std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakBytes{0};
+constexpr std::size_t kSizeHeader = alignof(std::max_align_t);
+
+void* countedAlloc(std::size_t size) {
+  auto* block = static_cast<unsigned char*>(std::malloc(size + kSizeHeader));
+  if (block == nullptr) throw std::bad_alloc();
+  std::memcpy(block, &size, sizeof size);
+  const std::size_t live = liveBytes.fetch_add(size) + size;
+  std::size_t peak = peakBytes.load();
+  while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+  }
+  return block + kSizeHeader;
+}
+
+void countedFree(void* pointer) {
+  if (pointer == nullptr) return;
+  auto* block = static_cast<unsigned char*>(pointer) - kSizeHeader;
+  std::size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  liveBytes.fetch_sub(size);
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return countedAlloc(size); }
+void* operator new[](std::size_t size) { return countedAlloc(size); }
+void operator delete(void* pointer) noexcept { countedFree(pointer); }
+void operator delete[](void* pointer) noexcept { countedFree(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { countedFree(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { countedFree(pointer); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using H = cssfilter::layout::RecordHeader;
+
+std::string readFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "side_by_side: cannot read %s\n", path);
+    std::exit(2);
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// `css` with `suffix` appended to every selector: before each "," and "{" outside rule
+// blocks (at the top level or directly inside an at-rule's block). Comments are copied.
+std::string suffixSelectors(const std::string& css, const std::string& suffix) {
+  std::string out;
+  out.reserve(css.size() + css.size() / 8);
+  std::vector<bool> blocks;  // true: a rule's declaration block; false: an at-rule's block
+  std::size_t statementStart = 0;
+  for (std::size_t i = 0; i < css.size(); ++i) {
+    const char c = css[i];
+    if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {
+      const std::size_t end = css.find("*/", i + 2);
+      const std::size_t stop = end == std::string::npos ? css.size() : end + 2;
+      out.append(css, i, stop - i);
+      i = stop - 1;
+      continue;
+    }
+    const bool inSelector = blocks.empty() || !blocks.back();
+    if (c == '{') {
+      std::size_t first = statementStart;
+      while (first < i &&
+             (css[first] == ' ' || css[first] == '\n' || css[first] == '\r' || css[first] == '\t'))
+        ++first;
+      const bool atRule = first < i && css[first] == '@';
+      if (inSelector && !atRule) out += suffix;
+      blocks.push_back(inSelector && !atRule);
+      statementStart = i + 1;
+    } else if (c == '}') {
+      if (!blocks.empty()) blocks.pop_back();
+      statementStart = i + 1;
+    } else if (c == ';' && inSelector) {
+      statementStart = i + 1;
+    } else if (c == ',' && inSelector) {
+      out += suffix;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// ---- Export documents ------------------------------------------------------------------------
+
+template <typename F>
+void put(std::vector<unsigned char>& bytes, std::size_t base, typename F::Type value) {
+  cssfilter::MutableByteView(bytes.data(), bytes.size()).write<F>(value, base);
+}
+
+// An export-form document of `styles` styles (at most 65535): paragraph styles and every
+// fourth a character style, with faces, sizes, weights, indents, borders and colours; every
+// style is based on another one, half of them on the last record of the table.
+std::vector<unsigned char> exportDocument(int styles) {
+  using namespace cssfilter::layout;
+  std::vector<std::string> names;
+  // Header; one named section (its tag, an empty name of one terminating unit, no data);
+  // the style table's header.
+  const std::size_t section = ExportHeader::size;
+  const std::size_t table = section + 4 + 2 + 4;
+  const std::size_t recordsAt = StyleTable::StyleCount::end;
+  std::size_t total = table + recordsAt;
+  for (int i = 0; i < styles; ++i) {
+    names.push_back("Style " + std::to_string(i));
+    total += H::nameOffset + 2 * names.back().size() + 2;
+  }
+  std::vector<unsigned char> doc(total, 0);
+  put<ExportHeader::Version>(doc, 0, 1000);
+  put<ExportHeader::SectionCount>(doc, 0, 1);
+  put<ExportHeader::SectionOffset>(doc, 0, static_cast<std::uint32_t>(section));
+  put<NamedSection::Tag>(doc, section, std::uint32_t{NamedSection::kTagHigh} << 16);
+  put<StyleTable::TableLength>(doc, table, static_cast<std::uint32_t>(total - table));
+  put<StyleTable::BaseLength>(doc, table,
+                              static_cast<std::uint16_t>(recordsAt - StyleTable::firstRecordBase));
+  put<StyleTable::StyleCount>(doc, table, static_cast<std::uint16_t>(styles));
+
+  std::size_t at = table + recordsAt;
+  for (int i = 0; i < styles; ++i) {
+    const std::string& name = names[static_cast<std::size_t>(i)];
+    const std::size_t size = H::nameOffset + 2 * name.size() + 2;
+    const bool character = i % 4 == 3;
+    const int parent = i % 2 == 0 ? styles : i;
+    const char* face = i % 3 == 0 ? "Arial" : "Times New Roman";
+    for (std::size_t c = 0; face[c] != 0; ++c) {
+      doc[at + H::faceNameOffset + c] = static_cast<unsigned char>(face[c]);
+      doc[at + H::faceNameWideOffset + 2 * c] = static_cast<unsigned char>(face[c]);
+    }
+    for (std::size_t c = 0; c < name.size(); ++c)
+      doc[at + H::nameOffset + 2 * c] = static_cast<unsigned char>(name[c]);
+    put<H::RecordSize>(doc, at, static_cast<std::uint32_t>(size));
+    put<H::StyleKind>(doc, at, character ? kCharacterStyle : kParagraphStyle);
+    put<H::ParentIndex>(doc, at, static_cast<std::int16_t>(std::min(parent, 32767)));
+    put<H::NameLength>(doc, at, static_cast<std::uint16_t>(2 * name.size() + 2));
+    put<H::ListType>(doc, at, 1);
+    put<H::BackColour>(doc, at, kBackColourNotSet);
+    put<H::FontHeight>(doc, at, static_cast<std::int16_t>(-200 - 20 * (i % 7)));
+    put<H::FontWeight>(doc, at, i % 2 == 0 ? 700 : 400);
+    put<H::LeftIndent>(doc, at, static_cast<std::int16_t>(360 * (i % 5)));
+    put<H::SpaceAfter>(doc, at, 120);
+    put<H::BorderFlags>(doc, at, i % 5 == 0 ? 0x0F : 0);
+    put<H::BorderWidth>(doc, at, 15);
+    put<H::TextColour>(doc, at, static_cast<std::uint32_t>(i) & 0xFFFFFF);
+    put<H::AttributeFlags>(doc, at, 0x87);
+    at += size;
+  }
+  return doc;
+}
+
+HGLOBAL blockOf(const std::vector<unsigned char>& bytes) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  void* data = block != nullptr ? GlobalLock(block) : nullptr;
+  if (data == nullptr) {
+    std::fprintf(stderr, "side_by_side: no global memory\n");
+    std::exit(2);
+  }
+  std::memcpy(data, bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  return block;
+}
+
+// ---- Timed calls -------------------------------------------------------------------------------
+
+struct Call {
+  double seconds = 0;
+  std::size_t outputBytes = 0;
+  std::size_t peakHeap = 0;
+};
+
+Call importOnce(const std::string& text) {
+  const std::size_t before = liveBytes.load();
+  peakBytes.store(before);
+  HGLOBAL document = nullptr;
+  const auto start = Clock::now();
+  const FilterError code = QZ_Import(nullptr, nullptr, text.c_str(), &document, nullptr, nullptr);
+  const auto stop = Clock::now();
+  if (code != FILTER_OK) {
+    std::fprintf(stderr, "side_by_side: QZ_Import gave %u\n", unsigned{code});
+    std::exit(1);
+  }
+  Call call{std::chrono::duration<double>(stop - start).count(), GlobalSize(document),
+            peakBytes.load() - before};
+  GlobalFree(document);
+  return call;
+}
+
+Call exportOnce(HGLOBAL document) {
+  const std::size_t before = liveBytes.load();
+  peakBytes.store(before);
+  HGLOBAL text = nullptr;
+  std::uint32_t textBytes = 0;
+  const auto start = Clock::now();
+  const FilterError code = QZ_Export(document, INVALID_HANDLE_VALUE, &text, nullptr, &textBytes);
+  const auto stop = Clock::now();
+  if (code != FILTER_OK) {
+    std::fprintf(stderr, "side_by_side: QZ_Export gave %u\n", unsigned{code});
+    std::exit(1);
+  }
+  Call call{std::chrono::duration<double>(stop - start).count(), textBytes, peakBytes.load() - before};
+  GlobalFree(text);
+  return call;
+}
+
+// Repeats `once` for about a second (at least 3 and at most 50 calls, a single one when a
+// call takes longer than 5 s) and gives the median time, with the sizes of the last call.
+template <typename Once>
+Call median(Once once) {
+  std::vector<double> times;
+  Call last = once();
+  times.push_back(last.seconds);
+  double total = last.seconds;
+  while (last.seconds < 5 && times.size() < 50 && (times.size() < 3 || total < 1.0)) {
+    last = once();
+    times.push_back(last.seconds);
+    total += last.seconds;
+  }
+  std::sort(times.begin(), times.end());
+  last.seconds = times[times.size() / 2];
+  return last;
+}
+
+void printImport(const char* label, const std::string& text, const Call& call) {
+  std::printf(
+      "import name=%s input_bytes=%zu output_bytes=%zu seconds=%.6f mb_per_s=%.2f heap_multiple=%.3f\n",
+      label, text.size(), call.outputBytes, call.seconds,
+      static_cast<double>(text.size()) / call.seconds / 1e6,
+      static_cast<double>(call.peakHeap) / static_cast<double>(text.size() + call.outputBytes));
+}
+
+void printExport(const char* kind, int styles, std::size_t inputBytes, const Call& call) {
+  std::printf("%s styles=%d input_bytes=%zu output_bytes=%zu seconds=%.6f mb_per_s=%.2f heap_multiple=%.3f\n",
+              kind, styles, inputBytes, call.outputBytes, call.seconds,
+              static_cast<double>(call.outputBytes) / call.seconds / 1e6,
+              static_cast<double>(call.peakHeap) / static_cast<double>(inputBytes + call.outputBytes));
+}
+
+int styleCount(const char* text) {
+  const int styles = std::atoi(text);
+  if (styles < 1 || styles > 65535) {
+    std::fprintf(stderr, "side_by_side: a style count is 1 to 65535\n");
+    std::exit(2);
+  }
+  return styles;
+}
+
+std::string scaled(const std::string& text, int copies) {
+  std::string out;
+  for (int copy = 0; copy < copies; ++copy) out += suffixSelectors(text, "-c" + std::to_string(copy));
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(
+        stderr,
+        "usage: side_by_side import|export|make-scaled|export-scale|import-once|export-once ARG...\n");
+    return 2;
+  }
+  const std::string mode = argv[1];
+  if (mode == "import") {
+    for (int i = 2; i < argc; ++i) {
+      const std::string text = readFile(argv[i]);
+      const char* slash = std::strrchr(argv[i], '/');
+      printImport(slash != nullptr ? slash + 1 : argv[i], text, median([&] { return importOnce(text); }));
+    }
+  } else if (mode == "make-scaled" && argc == 4) {
+    const std::string text = readFile(argv[2]);
+    for (int copies : {1, 4, 16}) {
+      std::string path = argv[3];
+      path += "/x";
+      path += std::to_string(copies);
+      path += ".css";
+      std::ofstream out(path, std::ios::binary);
+      out << scaled(text, copies);
+      if (!out) {
+        std::fprintf(stderr, "side_by_side: cannot write %s\n", path.c_str());
+        return 2;
+      }
+    }
+  } else if (mode == "export" || mode == "export-scale") {
+    const int styles = styleCount(argv[2]);
+    const std::vector<int> counts =
+        mode == "export" ? std::vector<int>{styles} : std::vector<int>{styles, 4 * styles, 16 * styles};
+    for (int count : counts) {
+      const std::vector<unsigned char> bytes = exportDocument(styleCount(std::to_string(count).c_str()));
+      HGLOBAL document = blockOf(bytes);
+      printExport(mode == "export" ? "export" : "export-scale", count, bytes.size(),
+                  median([&] { return exportOnce(document); }));
+      GlobalFree(document);
+    }
+  } else if (mode == "import-once") {
+    const std::string text = readFile(argv[2]);
+    printImport("once", text, importOnce(text));
+  } else if (mode == "export-once") {
+    const int styles = styleCount(argv[2]);
+    const std::vector<unsigned char> bytes = exportDocument(styles);
+    HGLOBAL document = blockOf(bytes);
+    printExport("export", styles, bytes.size(), exportOnce(document));
+    GlobalFree(document);
+  } else {
+    std::fprintf(stderr, "side_by_side: unknown mode %s\n", mode.c_str());
+    return 2;
+  }
+  return 0;
+}
