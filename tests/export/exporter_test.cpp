@@ -2,9 +2,12 @@
 // code, what is released on each path, and the flushes of the text buffer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cssfilter/cssfilter.h"
+#include "export/large_document_expected.h"
 #include "format/layout.h"
 #include "platform/fault_injection.h"
 #include "platform/file_output.h"
@@ -13,9 +16,27 @@
 #include "support/file_size_limit.h"
 #include "support/heap_usage.h"
 #include "support/host_document.h"
+#include "support/large_export_document.h"
 #include "support/protected_pages.h"
 #include "support/temp_file.h"
 #include "support/unwritable_file.h"
+
+#ifndef _WIN32
+#include <sys/types.h>
+
+// The native test program is linked with --wrap=write, so every write(2) of the process
+// passes here and a test can see how the export delivers a file: one write per flush.
+namespace {
+int watchedDescriptor = -1;
+std::vector<std::size_t> watchedWrites;
+}  // namespace
+
+extern "C" ssize_t __real_write(int descriptor, const void* data, size_t bytes);
+extern "C" ssize_t __wrap_write(int descriptor, const void* data, size_t bytes) {
+  if (descriptor == watchedDescriptor) watchedWrites.push_back(bytes);
+  return __real_write(descriptor, data, bytes);
+}
+#endif
 
 namespace cssfilter {
 namespace {
@@ -397,6 +418,53 @@ TEST(Export, LongStyleNamesPassThroughTheBuffer) {
     EXPECT_EQ(outcome.text, expected);
     EXPECT_EQ(outcome.byteCount, expected.size());
   }
+}
+
+std::uint64_t fnv1a(std::string_view text) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  return hash;
+}
+
+// The text and the write sizes as the header of recorded values spells them.
+std::string recordedForm(const std::string& text, const std::vector<std::size_t>& writes) {
+  char hash[32];
+  std::snprintf(hash, sizeof hash, "0x%016llX", static_cast<unsigned long long>(fnv1a(text)));
+  std::string out =
+      "kTextBytes = " + std::to_string(text.size()) + ", kTextHash = " + hash + "ull, kWrites = {";
+  for (const std::size_t size : writes) out += std::to_string(size) + ",";
+  return out + "}";
+}
+
+// The whole text of a document of thousands of varied styles, in memory and in a file, and
+// natively the size of every write: exactly as recorded before the export wrote its
+// declarations straight into the text buffer.
+TEST(Export, ALargeDocumentGivesTheRecordedTextInTheRecordedWrites) {
+  namespace recorded = large_document_expected;
+  const BuiltDocument doc = testing::largeExportDocument();
+  const Outcome memory = runExport(doc.bytes);
+  ASSERT_EQ(memory.code, FILTER_OK);
+  EXPECT_EQ(memory.text.size(), recorded::kTextBytes);
+  EXPECT_EQ(fnv1a(memory.text), recorded::kTextHash);
+  EXPECT_TRUE(memory.zeroAfterText);
+
+  testing::TempFile file;
+#ifndef _WIN32
+  watchedWrites.clear();
+  watchedDescriptor = static_cast<int>(reinterpret_cast<std::intptr_t>(file.handle()));
+#endif
+  const Outcome written = runExport(doc.bytes, {.file = file.handle()});
+#ifndef _WIN32
+  watchedDescriptor = -1;
+  const std::vector<std::size_t> expectedWrites(std::begin(recorded::kWrites), std::end(recorded::kWrites));
+  EXPECT_EQ(watchedWrites, expectedWrites);
+#else
+  const std::vector<std::size_t> watchedWrites;
+#endif
+  ASSERT_EQ(written.code, FILTER_OK);
+  EXPECT_EQ(file.contents(), memory.text) << recordedForm(memory.text, watchedWrites);
+  EXPECT_EQ(written.byteCount, memory.text.size());
+  if (::testing::Test::HasFailure()) std::printf("%s\n", recordedForm(memory.text, watchedWrites).c_str());
 }
 
 }  // namespace
