@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "format/host_format.h"
 #include "format/layout.h"
 
 namespace cssfilter::tool {
@@ -70,70 +71,17 @@ std::string quotedUtf16(ByteView bytes, std::size_t maxUnits) {
   return text + "\"";
 }
 
-// Names of the set bits of `value`, in ascending bit order, and any unnamed bits in hex.
-struct BitName {
-  std::uint32_t bit;
-  const char* name;
-};
-template <std::size_t N>
-std::string bitNames(std::uint32_t value, const BitName (&names)[N]) {
-  std::string text;
-  std::uint32_t unnamed = value;
-  for (const auto& entry : names) {
-    if ((value & entry.bit) == 0) continue;
-    unnamed &= ~entry.bit;
-    if (!text.empty()) text += ", ";
-    text += entry.name;
-  }
-  if (unnamed != 0) text += (text.empty() ? "" : ", ") + std::string("other ") + hex(unnamed, 1);
+namespace names = cssfilter::host_format;
+
+// Display texts of the set bits of `value`, in table order, then any unnamed bits in hex.
+std::string bitNames(std::uint32_t value, names::NamedValues bits) {
+  std::uint32_t named = 0;
+  for (const names::NamedValue& row : bits) named |= row.value;
+  std::string text = names::bitNames(value & named, bits, ", ", true);
+  if ((value & ~named) != 0)
+    text += (text.empty() ? "" : ", ") + std::string("other ") + hex(value & ~named, 1);
   return text;
 }
-
-const BitName kAttributeBits[] = {
-    {layout::attribute::kFaceName, "faceName"},     {layout::attribute::kFontHeight, "fontHeight"},
-    {layout::attribute::kFontWeight, "fontWeight"}, {layout::attribute::kItalic, "italic"},
-    {layout::attribute::kUnderline, "underline"},   {layout::attribute::kStrikeOut, "strikeOut"},
-    {layout::attribute::kTextColour, "textColour"}, {layout::attribute::kBackColour, "backColour"},
-};
-
-const BitName kParagraphAttributeBits[] = {
-    {layout::paragraph_attribute::kParagraphFlags, "paragraphFlags"},
-    {layout::paragraph_attribute::kLeftIndent, "leftIndent"},
-    {layout::paragraph_attribute::kRightIndent, "rightIndent"},
-    {layout::paragraph_attribute::kFirstLineIndent, "firstLineIndent"},
-    {layout::paragraph_attribute::kSpaceBefore, "spaceBefore"},
-    {layout::paragraph_attribute::kSpaceAfter, "spaceAfter"},
-    {layout::paragraph_attribute::kLineSpacing, "lineSpacing"},
-    {layout::paragraph_attribute::kBorderFlags, "borderFlags"},
-    {layout::paragraph_attribute::kBorderWidth, "borderWidth"},
-    {layout::paragraph_attribute::kListType, "listType"},
-    {layout::paragraph_attribute::kNumberingLevel, "numberingLevel"},
-    {layout::paragraph_attribute::kListWordC, "listWordC"},
-    {layout::paragraph_attribute::kBulletChar, "bulletChar"},
-    {layout::paragraph_attribute::kBulletWord, "bulletWord"},
-    {layout::paragraph_attribute::kListByte, "listByte"},
-    {layout::paragraph_attribute::kNumberingStart, "numberingStart"},
-};
-
-// Alignment (bits 14 and 15) is listed apart from these.
-const BitName kParagraphFlagBits[] = {
-    {layout::paragraph_flag::kKeepTogether, "keep together"},
-    {layout::paragraph_flag::kKeepWithNext, "keep with next"},
-    {layout::paragraph_flag::kPageBreak, "page break"},
-    {layout::paragraph_flag::kWidows2, "widows 2"},
-    {layout::paragraph_flag::kWidows3, "widows 3"},
-    {layout::paragraph_flag::kWidows4, "widows 4"},
-};
-
-const BitName kBorderBits[] = {
-    {0x01, "left"}, {0x02, "right"}, {0x04, "top"}, {0x08, "bottom"}, {0x20, "single"}, {0x40, "double"},
-};
-
-const BitName kCellFlagBits[] = {
-    {0x01, "borderLeft"},  {0x02, "borderTop"},      {0x04, "borderRight"},  {0x08, "borderBottom"},
-    {0x10, "paddingLeft"}, {0x20, "paddingTop"},     {0x40, "paddingRight"}, {0x80, "paddingBottom"},
-    {0x100, "backColour"}, {0x200, "verticalAlign"},
-};
 
 std::string colour(std::uint32_t value) {
   std::string text = hex(value, 8);
@@ -146,140 +94,44 @@ std::string colour(std::uint32_t value) {
 }
 
 const char* styleKindName(std::uint16_t kind) {
-  switch (kind) {
-    case 0:
-      return "unclassified";
-    case layout::kParagraphStyle:
-      return "paragraph";
-    case layout::kCharacterStyle:
-      return "character";
-    default:
-      return "unknown kind";
-  }
+  const names::NamedValue* row = names::find(names::kStyleKinds, kind);
+  return row ? row->text.data() : "unknown kind";
 }
 
-const char* listTypeName(std::uint16_t type) {
-  static const char* const kNames[] = {
-      "no list",          "bullet",          "decimal", "lower-case letters", "upper-case letters",
-      "upper-case Roman", "lower-case Roman"};
-  return type >= 1 && type <= 7 ? kNames[type - 1] : "unknown list type";
+std::string listTypeName(std::uint16_t type) {
+  const names::NamedValue* row = names::find(names::kListTypes, type);
+  return row ? std::string(row->text) : "unknown list type";
 }
 
-const char* entryKindName(std::uint32_t kind) {
-  switch (kind) {
-    case 1:
-      return "display";
-    case 2:
-      return "relative font size";
-    case 3:
-      return "margin";
-    case 4:
-      return "margin left";
-    case 5:
-      return "margin top";
-    case 6:
-      return "margin right";
-    case 7:
-      return "margin bottom";
-    case 8:
-      return "white-space";
-    case 9:
-      return "width";
-    case 12:
-      return "relative first-line indent";
-    case 13:
-      return "position";
-    case 14:
-      return "top";
-    case 15:
-      return "left";
-    case 16:
-      return "right";
-    case 17:
-      return "bottom";
-    case 18:
-      return "height";
-    case 19:
-      return "float";
-    case 20:
-      return "page break after";
-    case 21:
-      return "page break before";
-    default:
-      return nullptr;
-  }
-}
-
-const char* keywordCodeName(std::uint32_t code) {
-  switch (code) {
-    case 6:
-      return "inline";
-    case 7:
-      return "block";
-    case 8:
-      return "run-in";
-    case 9:
-      return "compact";
-    case 10:
-      return "marker";
-    case 11:
-      return "table";
-    case 12:
-      return "inline-table";
-    case 13:
-      return "table-row-group";
-    case 14:
-      return "table-header-group";
-    case 15:
-      return "table-footer-group";
-    case 16:
-      return "table-row";
-    case 17:
-      return "table-column-group";
-    case 18:
-      return "table-column";
-    case 19:
-      return "table-cell";
-    case 20:
-      return "table-caption";
-    case 21:
-      return "none";
-    case 22:
-      return "hidden";
-    case 23:
-      return "list-item";
-    case 25:
-      return "normal";
-    case 26:
-      return "pre";
-    case 27:
-      return "nowrap";
-    case 28:
-      return "static";
-    case 29:
-      return "relative";
-    case 30:
-      return "absolute";
-    case 31:
-      return "fixed";
-    case 33:
-      return "right";
-    case 34:
-      return "left";
-    case 35:
-      return "always";
-    case 36:
-      return "avoid";
-    case 37:
-      return "auto";
-    default:
-      return nullptr;
-  }
-}
+const names::NamedValue* entryKind(std::uint32_t kind) { return names::find(names::kEntryKinds, kind); }
 
 std::string keywordText(std::uint32_t code) {
-  const char* name = keywordCodeName(code);
-  return name ? std::string(name) : "keyword " + decimal(code);
+  const names::NamedValue* row = names::find(names::kKeywordCodes, code);
+  return row ? std::string(row->text) : "keyword " + decimal(code);
+}
+
+// The text for a non-zero header field in a listing; empty for a field listed elsewhere.
+std::string describeField(std::string_view name, std::int64_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  if (name == "styleKind") return "";  // on the record's own line
+  if (name == "textColour" || name == "backColour") return colour(bits);
+  if (name == "paragraphFlags") {
+    const names::NamedValue* alignment =
+        names::find(names::kAlignments, bits & layout::paragraph_flag::kAlignMask);
+    const std::string others = bitNames(bits & ~layout::paragraph_flag::kAlignMask, names::kParagraphFlags);
+    return hex(bits, 4) + " (" + std::string(alignment->text) + (others.empty() ? "" : ", " + others) + ")";
+  }
+  if (name == "lineSpacing")
+    return (bits & layout::kLineSpacingTwips) ? decimal(bits & ~layout::kLineSpacingTwips) + " twips"
+                                              : decimal(bits) + " percent";
+  if (name == "borderFlags") return hex(bits, 4) + " (" + bitNames(bits, names::kBorderFlags) + ")";
+  if (name == "listType") return decimal(bits) + " (" + listTypeName(static_cast<std::uint16_t>(bits)) + ")";
+  if (name == "bulletChar") return hex(bits, 2);
+  if (name == "bulletWord") return hex(bits, 4);
+  if (name == "attributeFlags") return hex(bits, 4) + " (" + bitNames(bits, names::kAttributeFlags) + ")";
+  if (name == "paragraphAttributeFlags")
+    return hex(bits, 5) + " (" + bitNames(bits, names::kParagraphAttributeFlags) + ")";
+  return decimal(value);
 }
 
 class Lister {
@@ -295,24 +147,17 @@ class Lister {
   }
 
   // One header field, listed when it is not zero.
-  template <typename F, typename Describe>
-  void field(const char* name, Describe describe) {
+  template <typename F>
+  void field(std::string_view name) {
     const auto value = record_.read<F>();
     if (!value || *value == 0) return;
-    line(std::string(name) + ": " + describe(*value));
-  }
-  template <typename F>
-  void number(const char* name) {
-    field<F>(name, [](auto v) { return decimal(v); });
-  }
-  template <typename F>
-  void hexNumber(const char* name) {
-    field<F>(name, [](auto v) { return hex(v, 2 * static_cast<int>(sizeof v)); });
+    const std::string shown = describeField(name, *value);
+    if (!shown.empty()) line(std::string(name) + ": " + shown);
   }
 
   // A byte range no side uses: listed only when something is written there.
-  void unused(std::size_t begin, std::size_t end) {
-    const auto bytes = record_.slice(begin, end - begin);
+  void unused(std::size_t begin, std::size_t length) {
+    const auto bytes = record_.slice(begin, length);
     if (!bytes) return;
     for (std::size_t i = 0; i < bytes->size(); ++i) {
       if (bytes->data()[i] == 0) continue;
@@ -321,9 +166,24 @@ class Lister {
         if (j != 0) hexBytes += ' ';
         hexBytes += hexDigits(bytes->data()[j], 2);
       }
-      line("unused bytes " + decimal(begin) + " to " + decimal(end - 1) + ": " + hexBytes);
+      line("unused bytes " + decimal(begin) + " to " + decimal(begin + length - 1) + ": " + hexBytes);
       return;
     }
+  }
+
+  // faceName (8-bit, up to its first zero byte) and faceNameWide (UTF-16).
+  void faceName(std::string_view name, std::size_t offset, std::size_t length) {
+    const auto bytes = record_.slice(offset, length);
+    if (!bytes) return;
+    if (name == "faceNameWide") {
+      if (bytes->readAt<std::uint16_t>(0) == 0) return;
+      line(std::string(name) + ": " + quotedUtf16(*bytes, length / 2));
+      return;
+    }
+    if (bytes->data()[0] == 0) return;
+    std::size_t end = 0;
+    while (end < bytes->size() && bytes->data()[end] != 0) ++end;
+    line(std::string(name) + ": " + quotedBytes(ByteView(bytes->data(), end)));
   }
 
  private:
@@ -331,67 +191,12 @@ class Lister {
   std::string text_;
 };
 
-void listHeader(Lister& out, ByteView record) {
-  out.number<Header::RecordSize>("recordSize");
-  out.unused(6, 8);
-  out.number<Header::ParentIndex>("parentIndex");
-  out.number<Header::FontHeight>("fontHeight");
-  out.unused(12, 18);
-  out.number<Header::FontWeight>("fontWeight");
-  out.number<Header::Italic>("italic");
-  out.number<Header::Underline>("underline");
-  out.number<Header::StrikeOut>("strikeOut");
-  out.unused(23, 28);
-  if (const auto face = record.slice(Header::faceNameOffset, Header::faceNameBytes);
-      face && face->data()[0]) {
-    std::size_t length = 0;
-    while (length < face->size() && face->data()[length] != 0) ++length;
-    out.line("faceName: " + quotedBytes(ByteView(face->data(), length)));
-  }
-  out.unused(60, 76);
-  if (const auto wide = record.slice(Header::faceNameWideOffset, 2 * Header::faceNameWideUnits);
-      wide && wide->readAt<std::uint16_t>(0) != 0)
-    out.line("faceNameWide: " + quotedUtf16(*wide, Header::faceNameWideUnits));
-  out.unused(140, 142);
-  out.field<Header::TextColour>("textColour", colour);
-  out.field<Header::BackColour>("backColour", colour);
-  out.field<Header::ParagraphFlags>("paragraphFlags", [](std::uint16_t v) {
-    static const char* const kAlignment[] = {"left", "right", "centre", "justified"};
-    std::string text = hex(v, 4) + " (" + kAlignment[(v & layout::paragraph_flag::kAlignMask) >> 14];
-    const std::string others = bitNames(v & ~layout::paragraph_flag::kAlignMask, kParagraphFlagBits);
-    return text + (others.empty() ? "" : ", " + others) + ")";
-  });
-  out.number<Header::LeftIndent>("leftIndent");
-  out.number<Header::RightIndent>("rightIndent");
-  out.number<Header::FirstLineIndent>("firstLineIndent");
-  out.number<Header::SpaceBefore>("spaceBefore");
-  out.number<Header::SpaceAfter>("spaceAfter");
-  out.field<Header::LineSpacing>("lineSpacing", [](std::uint16_t v) {
-    return (v & 0x8000) ? decimal(v & 0x7FFF) + " twips" : decimal(v) + " percent";
-  });
-  out.field<Header::BorderFlags>(
-      "borderFlags", [](std::uint16_t v) { return hex(v, 4) + " (" + bitNames(v, kBorderBits) + ")"; });
-  out.number<Header::BorderWidth>("borderWidth");
-  out.number<Header::BorderDistance>("borderDistance");
-  out.unused(170, 212);
-  out.field<Header::ListType>("listType",
-                              [](std::uint16_t v) { return decimal(v) + " (" + listTypeName(v) + ")"; });
-  out.number<Header::NumberingLevel>("numberingLevel");
-  out.number<Header::ListByte>("listByte");
-  out.number<Header::ListWordA>("listWordA");
-  out.number<Header::NumberingStart>("numberingStart");
-  out.number<Header::ListWordB>("listWordB");
-  out.number<Header::ListWordC>("listWordC");
-  out.hexNumber<Header::BulletChar>("bulletChar");
-  out.hexNumber<Header::BulletWord>("bulletWord");
-  out.unused(228, 246);
-  out.number<Header::NameLength>("nameLength");
-  out.field<Header::AttributeFlags>(
-      "attributeFlags", [](std::uint32_t v) { return hex(v, 4) + " (" + bitNames(v, kAttributeBits) + ")"; });
-  out.field<Header::ParagraphAttributeFlags>("paragraphAttributeFlags", [](std::uint32_t v) {
-    return hex(v, 5) + " (" + bitNames(v, kParagraphAttributeBits) + ")";
-  });
-  out.unused(256, 274);
+// Every row of the record header in offset order: fields, face names and unused bytes.
+void listHeader(Lister& out) {
+#define HOST_RECORD_FIELD(Name, name, type, offset) out.field<Header::Name>(#name);
+#define HOST_RECORD_BYTES(Name, name, offset, length) out.faceName(#name, offset, length);
+#define HOST_RECORD_GAP(offset, length) out.unused(offset, length);
+#include "format/host_format.def"
 }
 
 std::string cellBlock(ByteView cell) {
@@ -416,7 +221,7 @@ std::string cellBlock(ByteView cell) {
   for (std::size_t i = Cell::VerticalAlign::end; i < Cell::Flags::offset; ++i)
     if (cell.data()[i] != 0) add("unused byte " + decimal(i), decimal(cell.data()[i]));
   if (const auto v = cell.read<Cell::Flags>(); v && *v != 0)
-    add("flags", hex(*v, 4) + " (" + bitNames(*v, kCellFlagBits) + ")");
+    add("flags", hex(*v, 4) + " (" + bitNames(*v, names::kCellFlags) + ")");
   return text;
 }
 
@@ -434,15 +239,15 @@ bool listEntries(Lister& out, ByteView record, std::size_t offset, std::string& 
     const auto code = *record.read<Entry::Code>(offset);
     const auto valueType = *record.read<Entry::ValueType>(offset);
     const auto reserved = *record.read<Entry::Reserved>(offset);
-    const char* kindName = entryKindName(kind);
+    const names::NamedValue* kindRow = entryKind(kind);
+    const std::string kindName = kindRow ? std::string(kindRow->text) : std::string();
     std::string item;
-    if (kindName && reserved == 0 && valueType == 0 && *size == Entry::kKeywordSize) {
-      item = std::string(kindName) + ": " + keywordText(code);
-    } else if (kindName && reserved == 0 && valueType == Entry::kNumericValueType &&
+    if (kindRow && reserved == 0 && valueType == 0 && *size == Entry::kKeywordSize) {
+      item = kindName + ": " + keywordText(code);
+    } else if (kindRow && reserved == 0 && valueType == Entry::kNumericValueType &&
                *size == Entry::kNumericSize && (code == Entry::kUnitTwips || code == Entry::kUnitPercent)) {
       const auto value = *record.readAt<std::int32_t>(offset + Entry::headSize);
-      item =
-          std::string(kindName) + ": " + decimal(value) + (code == Entry::kUnitTwips ? " twips" : " percent");
+      item = kindName + ": " + decimal(value) + (code == Entry::kUnitTwips ? " twips" : " percent");
     } else if (kind == layout::entry_kind::kDisplay && reserved == 0 && valueType == 0 &&
                *size == Entry::kTableDisplaySize) {
       item = "display: " + keywordText(code) +
@@ -537,7 +342,7 @@ Dump dumpImportDocument(ByteView document) {
       return dump;
     }
     Lister out(record);
-    listHeader(out, record);
+    listHeader(out);
     std::string entryError;
     const bool entriesFit = listEntries(out, record, Header::nameOffset + nameLength, entryError);
     dump.text += out.text();

@@ -6,14 +6,9 @@
 #include "export/exporter.h"
 #include "filter/call_frame.h"
 #include "format/byte_view.h"
+#include "format/layout.h"
 #include "import/importer.h"
 #include "platform/probe.h"
-
-namespace {
-
-constexpr std::uint32_t kInfoSize = 56;
-
-}  // namespace
 
 extern "C" {
 
@@ -24,16 +19,17 @@ CSSFILTER_API void CSSFILTER_CALL GetFilterInfo(FilterInfo* info) {
   std::uint32_t size;
   std::memcpy(&size, info, 4);
   size = cssfilter::loadLittleEndian<std::uint32_t>(reinterpret_cast<const unsigned char*>(&size));
-  const std::uint32_t count = size < kInfoSize ? size : kInfoSize;
+  using Info = cssfilter::layout::FilterInfo;
+  const std::uint32_t count = size < Info::size ? size : std::uint32_t{Info::size};
   if (count < 4 || isBadWritePtr(info, count)) return;
 
-  unsigned char record[kInfoSize] = {};
-  cssfilter::MutableByteView view(record, sizeof record);
-  view.writeAt<std::uint32_t>(0, count);
-  view.writeAt<std::uint32_t>(4, 900);
-  view.writeAt<std::uint32_t>(8, 1400);
-  view.writeAt<std::uint32_t>(12, 1);
-  view.writeAt<std::uint16_t>(22, 47);
+  unsigned char record[Info::size] = {};
+  const cssfilter::MutableByteView view(record, sizeof record);
+  view.write<Info::Size>(count);
+  view.write<Info::MinVersion>(cssfilter::layout::kMinVersion);
+  view.write<Info::MaxVersion>(cssfilter::layout::kMaxVersion);
+  view.write<Info::HostValue1>(cssfilter::layout::kInfoHostValue1);
+  view.write<Info::HostValue2>(cssfilter::layout::kInfoHostValue2);
   std::memcpy(info, record, count);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "format/host_format.h"
 #include "format/layout.h"
 #include "platform/global_memory.h"
 
@@ -15,23 +16,6 @@ namespace {
 using layout::AttributeEntry;
 using layout::RecordHeader;
 using layout::TableCellBlock;
-
-// Header bytes that no field occupies: the import leaves them zero.
-struct Gap {
-  std::size_t offset, length;
-};
-constexpr Gap kUnusedHeaderBytes[] = {{6, 2},   {12, 6},   {23, 5},   {60, 16},
-                                      {140, 2}, {170, 42}, {228, 18}, {256, 18}};
-
-// The header fields of ImportedRecord, for comparing and printing them by name.
-#define CSSFILTER_RECORD_FIELDS(X)                                                                           \
-  X(recordSize)                                                                                              \
-  X(styleKind)                                                                                               \
-  X(parentIndex) X(fontHeight) X(fontWeight) X(italic) X(underline) X(strikeOut) X(textColour) X(backColour) \
-      X(paragraphFlags) X(leftIndent) X(rightIndent) X(firstLineIndent) X(spaceBefore) X(spaceAfter)         \
-          X(lineSpacing) X(borderFlags) X(borderWidth) X(borderDistance) X(listType) X(numberingLevel)       \
-              X(listByte) X(listWordA) X(numberingStart) X(listWordB) X(listWordC) X(bulletChar)             \
-                  X(bulletWord) X(nameLength) X(attributeFlags) X(paragraphAttributeFlags)
 
 std::string narrow(const std::u16string& text) {
   std::string out;
@@ -62,17 +46,74 @@ std::string show(T value) {
 std::string show(const std::string& text) { return "\"" + text + "\""; }
 std::string show(const std::u16string& text) { return "u\"" + narrow(text) + "\""; }
 
+// "keepWithNext | pageBreak" for the set bits of a flag field, by the host format's names.
+std::string flagNames(std::uint32_t value, host_format::NamedValues bits) {
+  std::string text = host_format::bitNames(value, bits, " | ", false);
+  // The rows' names are the constants' (KeepWithNext); fields are written in lower camel case.
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((i == 0 || text[i - 1] == ' ') && text[i] >= 'A' && text[i] <= 'Z')
+      text[i] = static_cast<char>(text[i] + 32);
+  return text;
+}
+
+// The bits named for the flag fields of a record header; null for other fields.
+std::optional<host_format::NamedValues> flagTableOf(std::string_view field) {
+  if (field == "attributeFlags") return host_format::kAttributeFlags;
+  if (field == "paragraphAttributeFlags") return host_format::kParagraphAttributeFlags;
+  if (field == "borderFlags") return host_format::kBorderFlags;
+  if (field == "paragraphFlags") return host_format::kParagraphFlags;
+  return std::nullopt;
+}
+
+// A header field's value, with the names of its bits for flag fields: "24 (0x18: keepWithNext
+// | pageBreak)", and the alignment of paragraphFlags.
+template <typename T>
+std::string showField(std::string_view field, const T& value) {
+  if constexpr (!std::is_integral_v<T>) {
+    return show(value);
+  } else {
+    const auto table = flagTableOf(field);
+    if (!table || value == 0) return show(value);
+    auto bits = static_cast<std::uint32_t>(value);
+    std::string names;
+    if (field == "paragraphFlags") {
+      const auto* alignment =
+          host_format::find(host_format::kAlignments, bits & layout::paragraph_flag::kAlignMask);
+      names = flagNames(alignment->value, host_format::kAlignments);
+      if (names.empty()) names = "alignLeft";
+      bits &= ~std::uint32_t{layout::paragraph_flag::kAlignMask};
+      if (bits != 0) names += " | " + flagNames(bits, *table);
+    } else {
+      names = flagNames(bits, *table);
+    }
+    std::ostringstream out;
+    out << static_cast<unsigned long long>(value) << " (0x" << std::hex
+        << static_cast<unsigned long long>(value) << ": " << names << ")";
+    return out.str();
+  }
+}
+
+// "19 table-cell" for a keyword code or entry kind the host format names.
+std::string showNamed(std::uint32_t value, host_format::NamedValues table) {
+  const host_format::NamedValue* row = host_format::find(table, value);
+  return row ? std::to_string(value) + " " + std::string(row->text) : std::to_string(value);
+}
+
 std::string show(const ImportedEntry& entry) {
   std::ostringstream out;
-  out << "{size " << entry.size << ", kind " << entry.kind << ", code " << entry.code << ", valueType "
-      << entry.valueType << ", reserved " << entry.reserved;
+  const bool keyword = entry.size != layout::AttributeEntry::kNumericSize;
+  out << "{size " << entry.size << ", kind " << showNamed(entry.kind, host_format::kEntryKinds) << ", code "
+      << (keyword ? showNamed(entry.code, host_format::kKeywordCodes)
+                  : showNamed(entry.code, host_format::kEntryUnits))
+      << ", valueType " << entry.valueType << ", reserved " << entry.reserved;
   if (entry.value) out << ", value " << *entry.value;
   if (entry.cell) {
     const ImportedTableCell& c = *entry.cell;
     out << ", cell {borders " << c.borderLeft << " " << c.borderTop << " " << c.borderRight << " "
         << c.borderBottom << ", paddings " << c.paddingLeft << " " << c.paddingTop << " " << c.paddingRight
         << " " << c.paddingBottom << ", back 0x" << std::hex << c.backColour << std::dec << ", valign "
-        << unsigned{c.verticalAlign} << ", flags 0x" << std::hex << c.flags << "}";
+        << unsigned{c.verticalAlign} << ", flags 0x" << std::hex << c.flags << std::dec << " ("
+        << flagNames(c.flags, host_format::kCellFlags) << ")}";
   }
   out << "}";
   return out.str();
@@ -167,9 +208,11 @@ std::string differences(const ImportedRecord& expected, const ImportedRecord& ac
   const auto note = [&out](const char* field, const std::string& want, const std::string& got) {
     out += std::string(field) + ": expected " + want + ", got " + got + "\n";
   };
-#define CSSFILTER_COMPARE(field) \
-  if (expected.field != actual.field) note(#field, show(expected.field), show(actual.field));
-  CSSFILTER_RECORD_FIELDS(CSSFILTER_COMPARE)
+#define CSSFILTER_COMPARE(field)      \
+  if (expected.field != actual.field) \
+    note(#field, showField(#field, expected.field), showField(#field, actual.field));
+#define HOST_RECORD_FIELD(Name, name, type, offset) CSSFILTER_COMPARE(name)
+#include "format/host_format.def"
   CSSFILTER_COMPARE(faceName)
   CSSFILTER_COMPARE(faceNameWide)
   CSSFILTER_COMPARE(name)
@@ -189,8 +232,9 @@ std::string describe(const ImportedRecord& record) {
   const ImportedRecord fresh;
   std::string out = "record " + show(record.name) + ":";
 #define CSSFILTER_DESCRIBE(field) \
-  if (record.field != fresh.field) out += " " #field "=" + show(record.field);
-  CSSFILTER_RECORD_FIELDS(CSSFILTER_DESCRIBE)
+  if (record.field != fresh.field) out += " " #field "=" + showField(#field, record.field);
+#define HOST_RECORD_FIELD(Name, name, type, offset) CSSFILTER_DESCRIBE(name)
+#include "format/host_format.def"
   CSSFILTER_DESCRIBE(faceName)
   CSSFILTER_DESCRIBE(faceNameWide)
 #undef CSSFILTER_DESCRIBE
@@ -220,40 +264,10 @@ ImportedDocument readImportDocument(ByteView view) {
       return document;
     }
     ImportedRecord record;
-    record.recordSize = *view.read<RecordHeader::RecordSize>(offset);
-    record.styleKind = *view.read<RecordHeader::StyleKind>(offset);
-    record.parentIndex = *view.read<RecordHeader::ParentIndex>(offset);
-    record.fontHeight = *view.read<RecordHeader::FontHeight>(offset);
-    record.fontWeight = *view.read<RecordHeader::FontWeight>(offset);
-    record.italic = *view.read<RecordHeader::Italic>(offset);
-    record.underline = *view.read<RecordHeader::Underline>(offset);
-    record.strikeOut = *view.read<RecordHeader::StrikeOut>(offset);
-    record.textColour = *view.read<RecordHeader::TextColour>(offset);
-    record.backColour = *view.read<RecordHeader::BackColour>(offset);
-    record.paragraphFlags = *view.read<RecordHeader::ParagraphFlags>(offset);
-    record.leftIndent = *view.read<RecordHeader::LeftIndent>(offset);
-    record.rightIndent = *view.read<RecordHeader::RightIndent>(offset);
-    record.firstLineIndent = *view.read<RecordHeader::FirstLineIndent>(offset);
-    record.spaceBefore = *view.read<RecordHeader::SpaceBefore>(offset);
-    record.spaceAfter = *view.read<RecordHeader::SpaceAfter>(offset);
-    record.lineSpacing = *view.read<RecordHeader::LineSpacing>(offset);
-    record.borderFlags = *view.read<RecordHeader::BorderFlags>(offset);
-    record.borderWidth = *view.read<RecordHeader::BorderWidth>(offset);
-    record.borderDistance = *view.read<RecordHeader::BorderDistance>(offset);
-    record.listType = *view.read<RecordHeader::ListType>(offset);
-    record.numberingLevel = *view.read<RecordHeader::NumberingLevel>(offset);
-    record.listByte = *view.read<RecordHeader::ListByte>(offset);
-    record.listWordA = *view.read<RecordHeader::ListWordA>(offset);
-    record.numberingStart = *view.read<RecordHeader::NumberingStart>(offset);
-    record.listWordB = *view.read<RecordHeader::ListWordB>(offset);
-    record.listWordC = *view.read<RecordHeader::ListWordC>(offset);
-    record.bulletChar = *view.read<RecordHeader::BulletChar>(offset);
-    record.bulletWord = *view.read<RecordHeader::BulletWord>(offset);
-    record.nameLength = *view.read<RecordHeader::NameLength>(offset);
-    record.attributeFlags = *view.read<RecordHeader::AttributeFlags>(offset);
-    record.paragraphAttributeFlags = *view.read<RecordHeader::ParagraphAttributeFlags>(offset);
+#define HOST_RECORD_FIELD(Name, name, type, at) record.name = *view.read<RecordHeader::Name>(offset);
+#include "format/host_format.def"
 
-    for (const Gap& gap : kUnusedHeaderBytes)
+    for (const layout::Span& gap : layout::kRecordHeaderGaps)
       if (!allZero(view, offset + gap.offset, gap.length))
         document.problems.push_back(where + ": non-zero unused header bytes at " +
                                     std::to_string(gap.offset));
