@@ -1,5 +1,6 @@
-// The test-only failure hook shared by both platform implementations. Each thread keeps its
-// own countdowns, so a test that arms a failure never disturbs another thread's calls.
+// The test-only failure hook shared by both platform implementations; built only into the
+// test variant of the platform library. Each thread keeps its own countdowns, so a test
+// that arms a failure never disturbs another thread's calls.
 #include "platform/fault_injection.h"
 
 #include <array>
