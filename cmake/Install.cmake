@@ -54,6 +54,7 @@ string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cssfilter.pc.in ${PROJECT_BINARY_DIR}/cssfilter.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/cssfilter.pc DESTINATION ${pkgconfig_dir})
 
+install(FILES ${PROJECT_SOURCE_DIR}/docs/host-format.md DESTINATION ${CSSFILTER_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CSSFILTER_LICENSE_DIR})
 
 set(CPACK_PACKAGE_NAME cssfilter)
