@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "cssfilter/cssfilter.h"
+#include "format/host_format.h"
 #include "format/layout.h"
 #include "platform/global_memory.h"
 #include "support/host_document.h"
@@ -240,52 +242,18 @@ const std::vector<FieldSpec> kStyleTable = {
     field<l::StyleTable::ExtraLengthA>("extraLengthA"), field<l::StyleTable::ExtraLengthB>("extraLengthB"),
     field<l::StyleTable::StyleCount>("styleCount")};
 const std::vector<FieldSpec> kRecordHeader = {
-    field<H::RecordSize>("recordSize"),
-    field<H::StyleKind>("styleKind"),
-    field<H::ParentIndex>("parentIndex"),
-    field<H::FontHeight>("fontHeight"),
-    field<H::FontWeight>("fontWeight"),
-    field<H::Italic>("italic"),
-    field<H::Underline>("underline"),
-    field<H::StrikeOut>("strikeOut"),
-    byteArray("faceName", H::faceNameOffset, H::faceNameBytes),
-    byteArray("faceNameWide", H::faceNameWideOffset, H::faceNameWideUnits * 2),
-    field<H::TextColour>("textColour"),
-    field<H::BackColour>("backColour"),
-    field<H::ParagraphFlags>("paragraphFlags"),
-    field<H::LeftIndent>("leftIndent"),
-    field<H::RightIndent>("rightIndent"),
-    field<H::FirstLineIndent>("firstLineIndent"),
-    field<H::SpaceBefore>("spaceBefore"),
-    field<H::SpaceAfter>("spaceAfter"),
-    field<H::LineSpacing>("lineSpacing"),
-    field<H::BorderFlags>("borderFlags"),
-    field<H::BorderWidth>("borderWidth"),
-    field<H::BorderDistance>("borderDistance"),
-    field<H::ListType>("listType"),
-    field<H::NumberingLevel>("numberingLevel"),
-    field<H::ListByte>("listByte"),
-    field<H::ListWordA>("listWordA"),
-    field<H::NumberingStart>("numberingStart"),
-    field<H::ListWordB>("listWordB"),
-    field<H::ListWordC>("listWordC"),
-    field<H::BulletChar>("bulletChar"),
-    field<H::BulletWord>("bulletWord"),
-    field<H::NameLength>("nameLength"),
-    field<H::AttributeFlags>("attributeFlags"),
-    field<H::ParagraphAttributeFlags>("paragraphAttributeFlags"),
+#define HOST_RECORD_FIELD(Name, name, type, offset) field<H::Name>(#name),
+#define HOST_RECORD_BYTES(Name, name, offset, length) byteArray(#name, offset, length),
+#include "format/host_format.def"
 };
 const std::vector<FieldSpec> kAttributeEntry = {
     field<l::AttributeEntry::Size>("size"), field<l::AttributeEntry::Kind>("kind"),
     field<l::AttributeEntry::Code>("code"), field<l::AttributeEntry::ValueType>("valueType"),
     field<l::AttributeEntry::Reserved>("reserved")};
 const std::vector<FieldSpec> kTableCellBlock = {
-    field<l::TableCellBlock::BorderLeft>("borderLeft"),       field<l::TableCellBlock::BorderTop>("borderTop"),
-    field<l::TableCellBlock::BorderRight>("borderRight"),     field<l::TableCellBlock::BorderBottom>("borderBottom"),
-    field<l::TableCellBlock::PaddingLeft>("paddingLeft"),     field<l::TableCellBlock::PaddingTop>("paddingTop"),
-    field<l::TableCellBlock::PaddingRight>("paddingRight"),   field<l::TableCellBlock::PaddingBottom>("paddingBottom"),
-    field<l::TableCellBlock::BackColour>("backColour"),       field<l::TableCellBlock::VerticalAlign>("verticalAlign"),
-    field<l::TableCellBlock::Flags>("flags")};
+#define HOST_CELL_FIELD(Name, name, type, offset) field<l::TableCellBlock::Name>(#name),
+#include "format/host_format.def"
+};
 
 TEST(HostFormatDocument, OffsetTablesMatchTheLayouts) {
   expectLayout("Import form header", kImportHeader, l::ImportHeader::size);
@@ -307,12 +275,10 @@ TEST(HostFormatDocument, NamedSectionNameFollowsTheTag) {
 
 // ---- Flag bits and codes --------------------------------------------------------------------
 
-struct NamedValue {
-  std::string name;
-  std::uint32_t value;
-};
+using host_format::NamedValue;
 
-// The table's rows and the code's values name the same set of pairs.
+// The table's rows and the code's values name the same set of pairs; a row's name is the
+// display text of the code's row.
 void expectValues(const std::string& heading, const std::vector<NamedValue>& values) {
   SCOPED_TRACE(heading);
   const Table* table = tableUnder(heading, "Value");
@@ -327,107 +293,57 @@ void expectValues(const std::string& heading, const std::vector<NamedValue>& val
     documented.push_back(name);
     bool known = false;
     for (const NamedValue& v : values) {
-      if (v.name != name) continue;
+      if (v.text != name) continue;
       known = true;
       EXPECT_EQ(*value, v.value) << name;
     }
     EXPECT_TRUE(known) << "`" << name << "` is documented but has no value in the code";
   }
   for (const NamedValue& v : values) {
-    EXPECT_NE(std::find(documented.begin(), documented.end(), v.name), documented.end())
-        << "`" << v.name << "` is not documented";
+    EXPECT_NE(std::find(documented.begin(), documented.end(), v.text), documented.end())
+        << "`" << v.text << "` is not documented";
   }
 }
 
+template <std::size_t... N>
+std::vector<NamedValue> joined(const NamedValue (&... groups)[N]) {
+  std::vector<NamedValue> all;
+  (all.insert(all.end(), std::begin(groups), std::end(groups)), ...);
+  return all;
+}
+
 TEST(HostFormatDocument, FlagAndCodeTablesMatchTheCode) {
-  namespace a = l::attribute;
-  expectValues("attributeFlags", {{"faceName", a::kFaceName},
-                                  {"fontHeight", a::kFontHeight},
-                                  {"fontWeight", a::kFontWeight},
-                                  {"italic", a::kItalic},
-                                  {"underline", a::kUnderline},
-                                  {"strikeOut", a::kStrikeOut},
-                                  {"textColour", a::kTextColour},
-                                  {"backColour", a::kBackColour}});
-  namespace pa = l::paragraph_attribute;
-  expectValues("paragraphAttributeFlags", {{"paragraphFlags", pa::kParagraphFlags},
-                                           {"leftIndent", pa::kLeftIndent},
-                                           {"rightIndent", pa::kRightIndent},
-                                           {"firstLineIndent", pa::kFirstLineIndent},
-                                           {"spaceBefore", pa::kSpaceBefore},
-                                           {"spaceAfter", pa::kSpaceAfter},
-                                           {"lineSpacing", pa::kLineSpacing},
-                                           {"borderFlags", pa::kBorderFlags},
-                                           {"borderWidth", pa::kBorderWidth},
-                                           {"listType", pa::kListType},
-                                           {"numberingLevel", pa::kNumberingLevel},
-                                           {"listWordC", pa::kListWordC},
-                                           {"bulletChar", pa::kBulletChar},
-                                           {"bulletWord", pa::kBulletWord},
-                                           {"listByte", pa::kListByte},
-                                           {"numberingStart", pa::kNumberingStart}});
-  namespace pf = l::paragraph_flag;
-  expectValues("paragraphFlags", {{"left", 0},
-                                  {"right", pf::kAlignRight},
-                                  {"centre", pf::kAlignCentre},
-                                  {"justified", pf::kAlignJustify},
-                                  {"keep together", pf::kKeepTogether},
-                                  {"keep with next", pf::kKeepWithNext},
-                                  {"page break", pf::kPageBreak},
-                                  {"widows 2", pf::kWidows2},
-                                  {"widows 3", pf::kWidows3},
-                                  {"widows 4", pf::kWidows4}});
-  namespace k = l::entry_kind;
-  expectValues("Attribute kinds", {{"display", k::kDisplay},
-                                   {"relative font size", k::kRelativeFontSize},
-                                   {"margin", k::kMargin},
-                                   {"margin left", k::kMarginLeft},
-                                   {"margin top", k::kMarginTop},
-                                   {"margin right", k::kMarginRight},
-                                   {"margin bottom", k::kMarginBottom},
-                                   {"white-space", k::kWhiteSpace},
-                                   {"width", k::kWidth},
-                                   {"relative first-line indent", k::kRelativeFirstLineIndent},
-                                   {"position", k::kPosition},
-                                   {"top", k::kTop},
-                                   {"left", k::kLeft},
-                                   {"right", k::kRight},
-                                   {"bottom", k::kBottom},
-                                   {"height", k::kHeight},
-                                   {"float", k::kFloat},
-                                   {"page break after", k::kPageBreakAfter},
-                                   {"page break before", k::kPageBreakBefore}});
-  namespace c = l::keyword_code;
-  expectValues("Keyword codes", {{"inline", c::kInline},
-                                 {"block", c::kBlock},
-                                 {"run-in", c::kRunIn},
-                                 {"compact", c::kCompact},
-                                 {"marker", c::kMarker},
-                                 {"table", c::kTable},
-                                 {"inline-table", c::kInlineTable},
-                                 {"table-row-group", c::kTableRowGroup},
-                                 {"table-header-group", c::kTableHeaderGroup},
-                                 {"table-footer-group", c::kTableFooterGroup},
-                                 {"table-row", c::kTableRow},
-                                 {"table-column-group", c::kTableColumnGroup},
-                                 {"table-column", c::kTableColumn},
-                                 {"table-cell", c::kTableCell},
-                                 {"table-caption", c::kTableCaption},
-                                 {"none", c::kNone},
-                                 {"hidden", c::kHidden},
-                                 {"list-item", c::kListItem},
-                                 {"normal", c::kNormal},
-                                 {"pre", c::kPre},
-                                 {"nowrap", c::kNowrap},
-                                 {"static", c::kStatic},
-                                 {"relative", c::kRelative},
-                                 {"absolute", c::kAbsolute},
-                                 {"fixed", c::kFixed},
-                                 {"right", c::kRight},
-                                 {"left", c::kLeft},
-                                 {"always", c::kAlways},
-                                 {"avoid", c::kAvoid},
-                                 {"auto", c::kAuto}});
+  namespace h = host_format;
+  expectValues("attributeFlags", joined(h::kAttributeFlags));
+  expectValues("paragraphAttributeFlags", joined(h::kParagraphAttributeFlags));
+  expectValues("paragraphFlags", joined(h::kAlignments, h::kParagraphFlags));
+  expectValues("borderFlags", joined(h::kBorderFlags));
+  expectValues("listType", joined(h::kListTypes));
+  expectValues("bulletChar", joined(h::kBulletChars));
+  expectValues("Attribute kinds", joined(h::kEntryKinds));
+  expectValues("Keyword codes", joined(h::kKeywordCodes));
+}
+
+// The Flag column of the table-cell block: each field's bit, named by the field.
+TEST(HostFormatDocument, TableCellFlagsMatchTheCode) {
+  const Table* table = tableUnder("Table-cell block", "Offset");
+  ASSERT_NE(table, nullptr);
+  const std::size_t fieldColumn = columnIndex(*table, "Field");
+  const std::size_t flagColumn = columnIndex(*table, "Flag");
+  std::vector<NamedValue> documented;
+  for (const auto& row : table->rows) {
+    const std::string name = nameIn(row[fieldColumn]);
+    if (const auto flag = numberIn(row[flagColumn].substr(0, row[flagColumn].find(' ')))) {
+      SCOPED_TRACE(name);
+      const NamedValue* bit = nullptr;
+      for (const NamedValue& v : host_format::kCellFlags)
+        if (v.text == name) bit = &v;
+      ASSERT_NE(bit, nullptr) << "no flag of that name in the code";
+      EXPECT_EQ(*flag, bit->value);
+      documented.push_back(*bit);
+    }
+  }
+  EXPECT_EQ(documented.size(), std::size(host_format::kCellFlags));
 }
 
 TEST(HostFormatDocument, EntryShapesMatchTheCode) {
