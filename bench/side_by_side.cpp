@@ -31,6 +31,10 @@
 #include "cssfilter/cssfilter.h"
 #include "format/layout.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 std::atomic<std::size_t> liveBytes{0};
@@ -204,21 +208,35 @@ struct Call {
   double seconds = 0;
   std::size_t outputBytes = 0;
   std::size_t peakHeap = 0;
+  long pageFaults = 0;
 };
+
+// Page faults the process has taken so far (natively; 0 where it cannot be asked).
+long pageFaults() {
+#ifndef _WIN32
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+#else
+  return 0;
+#endif
+}
 
 Call importOnce(const std::string& text) {
   const std::size_t before = liveBytes.load();
   peakBytes.store(before);
   HGLOBAL document = nullptr;
+  const long faultsBefore = pageFaults();
   const auto start = Clock::now();
   const FilterError code = QZ_Import(nullptr, nullptr, text.c_str(), &document, nullptr, nullptr);
   const auto stop = Clock::now();
+  const long faults = pageFaults() - faultsBefore;
   if (code != FILTER_OK) {
     std::fprintf(stderr, "side_by_side: QZ_Import gave %u\n", unsigned{code});
     std::exit(1);
   }
   Call call{std::chrono::duration<double>(stop - start).count(), GlobalSize(document),
-            peakBytes.load() - before};
+            peakBytes.load() - before, faults};
   GlobalFree(document);
   return call;
 }
@@ -228,14 +246,17 @@ Call exportOnce(HGLOBAL document) {
   peakBytes.store(before);
   HGLOBAL text = nullptr;
   std::uint32_t textBytes = 0;
+  const long faultsBefore = pageFaults();
   const auto start = Clock::now();
   const FilterError code = QZ_Export(document, INVALID_HANDLE_VALUE, &text, nullptr, &textBytes);
   const auto stop = Clock::now();
+  const long faults = pageFaults() - faultsBefore;
   if (code != FILTER_OK) {
     std::fprintf(stderr, "side_by_side: QZ_Export gave %u\n", unsigned{code});
     std::exit(1);
   }
-  Call call{std::chrono::duration<double>(stop - start).count(), textBytes, peakBytes.load() - before};
+  Call call{std::chrono::duration<double>(stop - start).count(), textBytes, peakBytes.load() - before,
+            faults};
   GlobalFree(text);
   return call;
 }
@@ -260,17 +281,22 @@ Call median(Once once) {
 
 void printImport(const char* label, const std::string& text, const Call& call) {
   std::printf(
-      "import name=%s input_bytes=%zu output_bytes=%zu seconds=%.6f mb_per_s=%.2f heap_multiple=%.3f\n",
+      "import name=%s input_bytes=%zu output_bytes=%zu seconds=%.6f mb_per_s=%.2f heap_multiple=%.3f "
+      "page_faults=%ld\n",
       label, text.size(), call.outputBytes, call.seconds,
       static_cast<double>(text.size()) / call.seconds / 1e6,
-      static_cast<double>(call.peakHeap) / static_cast<double>(text.size() + call.outputBytes));
+      static_cast<double>(call.peakHeap) / static_cast<double>(text.size() + call.outputBytes),
+      call.pageFaults);
 }
 
 void printExport(const char* kind, int styles, std::size_t inputBytes, const Call& call) {
-  std::printf("%s styles=%d input_bytes=%zu output_bytes=%zu seconds=%.6f mb_per_s=%.2f heap_multiple=%.3f\n",
-              kind, styles, inputBytes, call.outputBytes, call.seconds,
-              static_cast<double>(call.outputBytes) / call.seconds / 1e6,
-              static_cast<double>(call.peakHeap) / static_cast<double>(inputBytes + call.outputBytes));
+  std::printf(
+      "%s styles=%d input_bytes=%zu output_bytes=%zu seconds=%.6f mb_per_s=%.2f heap_multiple=%.3f "
+      "page_faults=%ld\n",
+      kind, styles, inputBytes, call.outputBytes, call.seconds,
+      static_cast<double>(call.outputBytes) / call.seconds / 1e6,
+      static_cast<double>(call.peakHeap) / static_cast<double>(inputBytes + call.outputBytes),
+      call.pageFaults);
 }
 
 int styleCount(const char* text) {

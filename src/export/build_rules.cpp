@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "css/vocabulary.h"
@@ -13,187 +13,223 @@
 #include "format/filter_failure.h"
 #include "format/layout.h"
 #include "format/style_table.h"
-#include "model/model_factory.h"
 #include "platform/codepage.h"
 
 namespace cssfilter {
 namespace {
 
-using H = layout::RecordHeader;
+using Header = layout::RecordHeader;
 namespace attribute = layout::attribute;
 namespace paragraph_flag = layout::paragraph_flag;
 
-// The records of the style table copied out of the host block, so that the reduction can
-// change them, with the position of every record in the copy. Collecting the positions once
-// lets a based-on record be found without stepping through the table again.
-class WorkingTable {
+// One record of the export's copy, whose fixed header the walk has found complete.
+class Record {
  public:
-  WorkingTable(ByteView document, const StyleTableLocation& location) {
-    offsets_.reserve(location.recordCount);
-    std::size_t position = location.firstRecordOffset;
-    for (std::uint16_t i = 0; i < location.recordCount; ++i) {
-      const auto record = recordAt(document, position);
-      if (!record) failWith(FILTER_BAD_INPUT);
-      offsets_.push_back(position - location.firstRecordOffset);
-      position += record->size();
-    }
-    bytes_.assign(document.data() + location.firstRecordOffset, document.data() + position);
+  Record(unsigned char* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+
+  template <typename F>
+  typename F::Type get() const {
+    static_assert(F::end <= Header::size);
+    return loadLittleEndian<typename F::Type>(bytes_ + F::offset);
+  }
+  template <typename F>
+  void set(typename F::Type value) const {
+    static_assert(F::end <= Header::size);
+    storeLittleEndian<typename F::Type>(bytes_ + F::offset, value);
+  }
+  template <typename F>
+  bool same(const Record& other) const {
+    return get<F>() == other.get<F>();
   }
 
-  std::size_t count() const { return offsets_.size(); }
-  std::size_t offset(std::size_t index) const { return offsets_[index]; }
-  MutableByteView bytes() { return MutableByteView(bytes_.data(), bytes_.size()); }
-  // The record at `index`, exactly its recordSize bytes.
-  ByteView record(std::size_t index) const {
-    const std::size_t end = index + 1 < offsets_.size() ? offsets_[index + 1] : bytes_.size();
-    return ByteView(bytes_.data() + offsets_[index], end - offsets_[index]);
+  // The style name's units up to its terminating zero unit, read from at most nameLength
+  // bytes and never beyond the record: their count, each read by `unit(i)`.
+  std::size_t nameUnits() const {
+    const std::size_t bytes = std::min<std::size_t>(get<Header::NameLength>(), size_ - Header::nameOffset);
+    std::size_t units = 0;
+    while (2 * units + 2 <= bytes && unit(units) != 0) ++units;
+    return units;
+  }
+  char16_t unit(std::size_t index) const {
+    return static_cast<char16_t>(loadLittleEndian<std::uint16_t>(bytes_ + Header::nameOffset + 2 * index));
+  }
+  // Whether the name is `text` with the basic Latin letters of the name folded by `fold`.
+  template <typename Fold>
+  bool nameIs(std::u16string_view text, Fold fold) const {
+    if (nameUnits() != text.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (fold(unit(i)) != text[i]) return false;
+    return true;
+  }
+
+  // The 8-bit face name, up to its first zero byte and at most 32 bytes.
+  std::string_view face() const {
+    const char* const face = reinterpret_cast<const char*>(bytes_ + Header::faceNameOffset);
+    const void* const end = std::memchr(face, 0, Header::faceNameBytes);
+    return std::string_view(face, end != nullptr
+                                      ? static_cast<std::size_t>(static_cast<const char*>(end) - face)
+                                      : Header::faceNameBytes);
+  }
+  void clearFace() const {
+    std::memset(bytes_ + Header::faceNameOffset, 0, Header::faceNameBytes);
+    std::memset(bytes_ + Header::faceNameWideOffset, 0, 2 * Header::faceNameWideUnits);
   }
 
  private:
-  std::vector<unsigned char> bytes_;
-  std::vector<std::size_t> offsets_;
+  unsigned char* bytes_;
+  std::size_t size_;
 };
 
-// Every record in the working table holds its whole fixed header, so header reads cannot
-// fail; the check stays as a guard.
-template <typename F>
-typename F::Type field(ByteView record) {
-  const auto value = record.read<F>();
-  if (!value) failWith(FILTER_BAD_INPUT);
-  return *value;
-}
+char16_t lowerCase(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+char16_t upperCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
-// The style name up to its terminating zero unit, read from at most nameLength bytes and
-// never beyond the record.
-std::u16string styleNameOf(ByteView record) {
-  const std::size_t available = record.size() - H::nameOffset;
-  const std::size_t bytes = std::min<std::size_t>(field<H::NameLength>(record), available);
-  std::u16string name;
-  for (std::size_t at = H::nameOffset; at + 2 <= H::nameOffset + bytes; at += 2) {
-    const auto unit = static_cast<char16_t>(*record.readAt<std::uint16_t>(at));
-    if (unit == 0) break;
-    name += unit;
+// Every record of the table and, for the exported ones, the selector text of their rule.
+class StyleTableWalk {
+ public:
+  StyleTableWalk(MutableByteView document, const StyleTableLocation& location) : document_(document) {
+    positions_.reserve(location.recordCount);
+    std::size_t position = location.firstRecordOffset;
+    for (std::uint16_t i = 0; i < location.recordCount; ++i) {
+      const auto record = recordAt(document.view(), position);
+      if (!record) failWith(FILTER_BAD_INPUT);
+      positions_.push_back(position);
+      position += record->size();
+    }
+    ends_ = position;
   }
-  return name;
-}
 
-// The 8-bit face name, up to its first zero byte and at most 32 bytes.
-std::string faceNameOf(ByteView record) {
-  std::string face;
-  for (std::size_t i = 0; i < H::faceNameBytes; ++i) {
-    const auto byte = *record.readAt<std::uint8_t>(H::faceNameOffset + i);
-    if (byte == 0) break;
-    face += static_cast<char>(byte);
+  std::size_t count() const { return positions_.size(); }
+  Record record(std::size_t index) const {
+    const std::size_t end = index + 1 < positions_.size() ? positions_[index + 1] : ends_;
+    return Record(document_.data() + positions_[index], end - positions_[index]);
   }
-  return face;
-}
 
-// Letter case changes of the basic Latin letters only, as the host compares style names.
-std::u16string lowerCaseBasicLatin(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return text;
-}
+ private:
+  MutableByteView document_;
+  std::vector<std::size_t> positions_;
+  std::size_t ends_ = 0;
+};
 
-std::u16string upperCaseBasicLatin(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return text;
-}
+// The selectors of the exported records: each record's name in the ANSI code page with
+// spaces as underscores and " {" after it, back to back in one text.
+class Selectors {
+ public:
+  struct Entry {
+    std::size_t record;
+    std::size_t start;
+    std::size_t length;
+  };
 
-// Resets a field of the record at `record` when it equals the parent's; true when it did.
-template <typename F>
-bool resetIfInherited(MutableByteView table, std::size_t record, std::size_t parent, typename F::Type reset) {
-  const auto own = table.read<F>(record);
-  if (!own || own != table.read<F>(parent)) return false;
-  table.write<F>(reset, record);
-  return true;
-}
+  // Converts the name of record `index`. Raises FILTER_BAD_STYLE_NAME for a character that
+  // would change the meaning of the selector.
+  void add(std::size_t index, const Record& record) {
+    const std::size_t units = record.nameUnits();
+    name_.resize(units);
+    for (std::size_t i = 0; i < units; ++i) name_[i] = record.unit(i);
+    const std::size_t start = text_.size();
+    if (units > 0) {
+      // The whole ANSI form is converted, even where a code page needs several bytes for one
+      // unit: three bytes a unit hold any of them, and a refusal asks for the exact size.
+      const int count = static_cast<int>(units);
+      int capacity = 3 * count;
+      text_.resize(start + static_cast<std::size_t>(capacity));
+      int written = platform::wideToAnsi(name_.data(), count, text_.data() + start, capacity);
+      if (written == 0) {
+        capacity = platform::wideToAnsi(name_.data(), count, nullptr, 0);
+        text_.resize(start + static_cast<std::size_t>(std::max(capacity, 0)));
+        written =
+            capacity > 0 ? platform::wideToAnsi(name_.data(), count, text_.data() + start, capacity) : 0;
+      }
+      text_.resize(start + static_cast<std::size_t>(std::max(written, 0)));
+    }
+    for (std::size_t i = start; i < text_.size(); ++i) {
+      switch (text_[i]) {
+        case '#':
+        case '{':
+        case '}':
+        case '/':
+        case '@':
+        case '\\':
+          failWith(FILTER_BAD_STYLE_NAME);
+        case ' ':
+          text_[i] = '_';
+          break;
+        default:
+          break;
+      }
+    }
+    text_ += " {";
+    entries_.push_back({index, start, text_.size() - start});
+  }
+
+  const std::vector<Entry>& entries() const { return entries_; }
+  std::string_view of(const Entry& entry) const {
+    return std::string_view(text_).substr(entry.start, entry.length);
+  }
+
+ private:
+  std::u16string name_;  // the units of the name being converted
+  std::string text_;
+  std::vector<Entry> entries_;
+};
 
 // Removes from record `index` whatever merely repeats the record it is based on, as that
 // record stands now: a based-on record earlier in the table has already been reduced.
-void reduceAgainstParent(WorkingTable& table, std::size_t index) {
-  const std::int16_t parentIndex = field<H::ParentIndex>(table.record(index));
+void reduceAgainstParent(const StyleTableWalk& table, std::size_t index) {
+  const Record record = table.record(index);
+  const std::int16_t parentIndex = record.get<Header::ParentIndex>();
   if (parentIndex <= 1 || static_cast<std::size_t>(parentIndex) > table.count()) return;
-  const std::size_t parentPosition = static_cast<std::size_t>(parentIndex) - 1;
+  const Record parent = table.record(static_cast<std::size_t>(parentIndex) - 1);
   // Styles based on the body style keep every value they spell out.
-  if (lowerCaseBasicLatin(styleNameOf(table.record(parentPosition))) == u"body") return;
+  if (parent.nameIs(u"body", lowerCase)) return;
 
-  const MutableByteView bytes = table.bytes();
-  const std::size_t record = table.offset(index);
-  const std::size_t parent = table.offset(parentPosition);
-  std::uint32_t flags = *bytes.read<H::AttributeFlags>(record);
-  const auto clearIf = [&flags](bool inherited, std::uint32_t bit) {
-    if (inherited) flags &= ~bit;
+  std::uint32_t flags = record.get<Header::AttributeFlags>();
+  const auto reset = [&](auto field, typename decltype(field)::Type value, std::uint32_t flag) {
+    using F = decltype(field);
+    if (!record.same<F>(parent)) return;
+    record.set<F>(value);
+    flags &= ~flag;
   };
-
-  clearIf(resetIfInherited<H::FontHeight>(bytes, record, parent, 0), attribute::kFontHeight);
-  const std::string ownFace = faceNameOf(table.record(index));
-  const std::string parentFace = faceNameOf(table.record(parentPosition));
-  if (platform::compareAnsi(ownFace.c_str(), parentFace.c_str()) == 0) {
-    std::memset(bytes.data() + record + H::faceNameOffset, 0, H::faceNameBytes);
-    std::memset(bytes.data() + record + H::faceNameWideOffset, 0, 2 * H::faceNameWideUnits);
+  reset(Header::FontHeight{}, 0, attribute::kFontHeight);
+  // The faces compare as zero-terminated texts with the platform's comparison.
+  char ownFace[Header::faceNameBytes + 1] = {};
+  char parentFace[Header::faceNameBytes + 1] = {};
+  const std::string_view own = record.face();
+  const std::string_view based = parent.face();
+  std::memcpy(ownFace, own.data(), own.size());
+  std::memcpy(parentFace, based.data(), based.size());
+  if (platform::compareAnsi(ownFace, parentFace) == 0) {
+    record.clearFace();
     flags &= ~attribute::kFaceName;
   }
-  clearIf(resetIfInherited<H::FontWeight>(bytes, record, parent, 0), attribute::kFontWeight);
-  clearIf(resetIfInherited<H::Italic>(bytes, record, parent, 0), attribute::kItalic);
-  clearIf(resetIfInherited<H::Underline>(bytes, record, parent, 0), attribute::kUnderline);
-  clearIf(resetIfInherited<H::StrikeOut>(bytes, record, parent, 0), attribute::kStrikeOut);
-  clearIf(resetIfInherited<H::TextColour>(bytes, record, parent, layout::kTextColourNotSet),
-          attribute::kTextColour);
-  clearIf(resetIfInherited<H::BackColour>(bytes, record, parent, layout::kBackColourNotSetAlt),
-          attribute::kBackColour);
-  bytes.write<H::AttributeFlags>(flags, record);
+  reset(Header::FontWeight{}, 0, attribute::kFontWeight);
+  reset(Header::Italic{}, 0, attribute::kItalic);
+  reset(Header::Underline{}, 0, attribute::kUnderline);
+  reset(Header::StrikeOut{}, 0, attribute::kStrikeOut);
+  reset(Header::TextColour{}, layout::kTextColourNotSet, attribute::kTextColour);
+  reset(Header::BackColour{}, layout::kBackColourNotSetAlt, attribute::kBackColour);
+  record.set<Header::AttributeFlags>(flags);
 
-  resetIfInherited<H::ParagraphFlags>(bytes, record, parent, 0);
-  resetIfInherited<H::LeftIndent>(bytes, record, parent, 0);
-  resetIfInherited<H::RightIndent>(bytes, record, parent, 0);
-  resetIfInherited<H::FirstLineIndent>(bytes, record, parent, 0);
-  resetIfInherited<H::SpaceBefore>(bytes, record, parent, 0);
-  resetIfInherited<H::SpaceAfter>(bytes, record, parent, 0);
-  resetIfInherited<H::LineSpacing>(bytes, record, parent, 0);
-  resetIfInherited<H::BorderFlags>(bytes, record, parent, 0);
-  resetIfInherited<H::BorderWidth>(bytes, record, parent, 0);
-  resetIfInherited<H::BorderDistance>(bytes, record, parent, 0);
-  resetIfInherited<H::ListType>(bytes, record, parent, 1);
-  resetIfInherited<H::NumberingLevel>(bytes, record, parent, 0);
-  resetIfInherited<H::ListWordA>(bytes, record, parent, 0);
-  resetIfInherited<H::ListWordB>(bytes, record, parent, 0);
-  resetIfInherited<H::ListWordC>(bytes, record, parent, 0);
-  resetIfInherited<H::BulletWord>(bytes, record, parent, 0);
-  resetIfInherited<H::BulletChar>(bytes, record, parent, 0);
+  reset(Header::ParagraphFlags{}, 0, 0);
+  reset(Header::LeftIndent{}, 0, 0);
+  reset(Header::RightIndent{}, 0, 0);
+  reset(Header::FirstLineIndent{}, 0, 0);
+  reset(Header::SpaceBefore{}, 0, 0);
+  reset(Header::SpaceAfter{}, 0, 0);
+  reset(Header::LineSpacing{}, 0, 0);
+  reset(Header::BorderFlags{}, 0, 0);
+  reset(Header::BorderWidth{}, 0, 0);
+  reset(Header::BorderDistance{}, 0, 0);
+  reset(Header::ListType{}, 1, 0);
+  reset(Header::NumberingLevel{}, 0, 0);
+  reset(Header::ListWordA{}, 0, 0);
+  reset(Header::ListWordB{}, 0, 0);
+  reset(Header::ListWordC{}, 0, 0);
+  reset(Header::BulletWord{}, 0, 0);
+  reset(Header::BulletChar{}, 0, 0);
   // Single spacing is what a based-on style implies anyway.
-  if (*bytes.read<H::LineSpacing>(record) == 100) bytes.write<H::LineSpacing>(0, record);
+  if (record.get<Header::LineSpacing>() == 100) record.set<Header::LineSpacing>(0);
 }
-
-// The selector text of a style name: its ANSI form with spaces as underscores. Raises
-// FILTER_BAD_STYLE_NAME for a character that would change the meaning of the selector.
-std::string selectorTextOf(const std::u16string& name) {
-  std::string text;
-  if (!name.empty()) {
-    // The whole ANSI form is converted, even where a code page needs two bytes for one unit.
-    const int units = static_cast<int>(name.size());
-    const int needed = platform::wideToAnsi(name.data(), units, nullptr, 0);
-    if (needed > 0) {
-      text.resize(static_cast<std::size_t>(needed));
-      text.resize(static_cast<std::size_t>(platform::wideToAnsi(name.data(), units, text.data(), needed)));
-    }
-  }
-  if (text.find_first_of("#{}/@\\") != std::string::npos) failWith(FILTER_BAD_STYLE_NAME);
-  std::replace(text.begin(), text.end(), ' ', '_');
-  return text;
-}
-
-class DeclarationBuilder {
- public:
-  explicit DeclarationBuilder(DeclarationList& list) : list_(list) {}
-  void add(PropertyId id, std::string_view text) {
-    list_.push_back(ModelFactory::instance().createDeclaration(id, text));
-  }
-
- private:
-  DeclarationList& list_;
-};
 
 std::string_view alignmentOf(std::uint16_t paragraphFlags) {
   switch (paragraphFlags & paragraph_flag::kAlignMask) {
@@ -228,141 +264,174 @@ std::string_view listStyleTypeOf(std::uint16_t listType, std::uint8_t bulletChar
   return "disc";
 }
 
+// A value text made in a buffer on the stack.
+class NumberText {
+ public:
+  template <typename Write, typename... Arguments>
+  std::string_view operator()(Write write, Arguments... arguments) {
+    return std::string_view(text_, static_cast<std::size_t>(write(text_, arguments...) - text_));
+  }
+
+ private:
+  char text_[kNumberTextCapacity];
+};
+
 struct Border {
   std::uint16_t bit;
   PropertyId width;
   PropertyId style;
 };
 
-void addParagraphDeclarations(ByteView record, int screenDpi, DeclarationBuilder& out) {
-  const std::uint16_t flags = field<H::ParagraphFlags>(record);
-  out.add(property::kTextAlign, alignmentOf(flags));
-  if (flags & paragraph_flag::kKeepTogether) out.add(property::kPageBreakInside, "avoid");
-  if (flags & paragraph_flag::kKeepWithNext) out.add(property::kPageBreakAfter, "avoid");
-  if (flags & paragraph_flag::kPageBreak) out.add(property::kPageBreakAfter, "always");
-  for (const auto& [bit, lines] :
-       {std::pair{paragraph_flag::kWidows2, "2"}, std::pair{paragraph_flag::kWidows3, "3"},
-        std::pair{paragraph_flag::kWidows4, "4"}}) {
+void writeParagraphDeclarations(const Record& record, int screenDpi, CssWriter& out) {
+  NumberText number;
+  const std::uint16_t flags = record.get<Header::ParagraphFlags>();
+  out.declaration(property::kTextAlign, alignmentOf(flags));
+  if (flags & paragraph_flag::kKeepTogether) out.declaration(property::kPageBreakInside, "avoid");
+  if (flags & paragraph_flag::kKeepWithNext) out.declaration(property::kPageBreakAfter, "avoid");
+  if (flags & paragraph_flag::kPageBreak) out.declaration(property::kPageBreakAfter, "always");
+  static constexpr std::pair<std::uint16_t, std::string_view> kWidows[] = {
+      {paragraph_flag::kWidows2, "2"}, {paragraph_flag::kWidows3, "3"}, {paragraph_flag::kWidows4, "4"}};
+  for (const auto& [bit, lines] : kWidows) {
     if (!(flags & bit)) continue;
-    out.add(property::kWidows, lines);
-    out.add(property::kOrphans, lines);
+    out.declaration(property::kWidows, lines);
+    out.declaration(property::kOrphans, lines);
   }
 
-  out.add(property::kMarginLeft, pointsText(field<H::LeftIndent>(record)));
-  out.add(property::kMarginRight, pointsText(field<H::RightIndent>(record)));
-  out.add(property::kMarginTop, pointsText(field<H::SpaceBefore>(record)));
-  out.add(property::kMarginBottom, pointsText(field<H::SpaceAfter>(record)));
+  out.declaration(property::kMarginLeft, number(writePoints, record.get<Header::LeftIndent>()));
+  out.declaration(property::kMarginRight, number(writePoints, record.get<Header::RightIndent>()));
+  out.declaration(property::kMarginTop, number(writePoints, record.get<Header::SpaceBefore>()));
+  out.declaration(property::kMarginBottom, number(writePoints, record.get<Header::SpaceAfter>()));
 
-  const std::uint16_t lineSpacing = field<H::LineSpacing>(record);
+  const std::uint16_t lineSpacing = record.get<Header::LineSpacing>();
   if (lineSpacing != 0)
-    out.add(property::kLineHeight,
-            (lineSpacing & 0x8000u) ? pointsText(lineSpacing & 0x7FFF) : percentText(lineSpacing));
+    out.declaration(property::kLineHeight, (lineSpacing & 0x8000u) ? number(writePoints, lineSpacing & 0x7FFF)
+                                                                   : number(writePercent, lineSpacing));
 
-  const std::uint16_t borders = field<H::BorderFlags>(record);
-  const std::string width = pixelsText(field<H::BorderWidth>(record), screenDpi);
-  const std::string_view lineStyle = (borders & 0x40u) ? "double" : "solid";
-  static constexpr Border kBorders[] = {
-      {0x01, property::kBorderLeftWidth, property::kBorderLeftStyle},
-      {0x02, property::kBorderRightWidth, property::kBorderRightStyle},
-      {0x04, property::kBorderTopWidth, property::kBorderTopStyle},
-      {0x08, property::kBorderBottomWidth, property::kBorderBottomStyle},
-  };
-  for (const Border& border : kBorders) {
-    if (!(borders & border.bit)) continue;
-    out.add(border.width, width);
-    out.add(border.style, lineStyle);
+  const std::uint16_t borders = record.get<Header::BorderFlags>();
+  if ((borders & 0x0Fu) != 0) {
+    char widthText[kNumberTextCapacity];
+    const std::string_view width(
+        widthText, static_cast<std::size_t>(
+                       writePixels(widthText, record.get<Header::BorderWidth>(), screenDpi) - widthText));
+    const std::string_view lineStyle = (borders & 0x40u) ? "double" : "solid";
+    static constexpr Border kBorders[] = {
+        {0x01, property::kBorderLeftWidth, property::kBorderLeftStyle},
+        {0x02, property::kBorderRightWidth, property::kBorderRightStyle},
+        {0x04, property::kBorderTopWidth, property::kBorderTopStyle},
+        {0x08, property::kBorderBottomWidth, property::kBorderBottomStyle},
+    };
+    for (const Border& border : kBorders) {
+      if (!(borders & border.bit)) continue;
+      out.declaration(border.width, width);
+      out.declaration(border.style, lineStyle);
+    }
+    // The paddings come in their own order: top, right, bottom, left.
+    const std::string_view padding = number(writePoints, record.get<Header::BorderDistance>());
+    static constexpr std::pair<std::uint16_t, PropertyId> kPaddings[] = {
+        {0x04, property::kPaddingTop},
+        {0x02, property::kPaddingRight},
+        {0x08, property::kPaddingBottom},
+        {0x01, property::kPaddingLeft},
+    };
+    for (const auto& [bit, id] : kPaddings)
+      if (borders & bit) out.declaration(id, padding);
   }
-  // The paddings come in their own order: top, right, bottom, left.
-  const std::string padding = pointsText(field<H::BorderDistance>(record));
-  static constexpr std::pair<std::uint16_t, PropertyId> kPaddings[] = {
-      {0x04, property::kPaddingTop},
-      {0x02, property::kPaddingRight},
-      {0x08, property::kPaddingBottom},
-      {0x01, property::kPaddingLeft},
-  };
-  for (const auto& [bit, id] : kPaddings)
-    if (borders & bit) out.add(id, padding);
 
-  const std::uint16_t listType = field<H::ListType>(record);
+  const std::uint16_t listType = record.get<Header::ListType>();
   if (listType != 1) {
-    out.add(property::kListStyleType, listStyleTypeOf(listType, field<H::BulletChar>(record)));
-    out.add(property::kListStylePosition, field<H::FirstLineIndent>(record) < 0 ? "outside" : "inside");
+    out.declaration(property::kListStyleType, listStyleTypeOf(listType, record.get<Header::BulletChar>()));
+    out.declaration(property::kListStylePosition,
+                    record.get<Header::FirstLineIndent>() < 0 ? "outside" : "inside");
   }
 }
 
 // Paragraph styles carry every character attribute; character styles only those their
-// attribute flags name.
-void addCharacterDeclarations(ByteView record, bool paragraphStyle, DeclarationBuilder& out) {
-  const std::uint32_t flags = field<H::AttributeFlags>(record);
+// attribute flags name. `Output` is the writer, or AnyDeclaration to learn beforehand
+// whether a character style yields a rule at all.
+template <typename Output>
+void writeCharacterDeclarations(const Record& record, bool paragraphStyle, Output& out) {
+  const std::uint32_t flags = record.get<Header::AttributeFlags>();
   if (flags == 0 && !paragraphStyle) return;
   const auto isSet = [&](std::uint32_t bit) { return paragraphStyle || (flags & bit) != 0; };
+  NumberText number;
 
   if (isSet(attribute::kFaceName)) {
-    const std::string face = faceNameOf(record);
-    if (!face.empty()) out.add(property::kFontFamily, face);
+    const std::string_view face = record.face();
+    if (!face.empty()) out.fontFamily(face);
   }
-  const std::int16_t fontHeight = field<H::FontHeight>(record);
-  if (isSet(attribute::kFontHeight) && fontHeight != 0) out.add(property::kFontSize, pointsText(-fontHeight));
-  const std::uint16_t fontWeight = field<H::FontWeight>(record);
+  const std::int16_t fontHeight = record.get<Header::FontHeight>();
+  if (isSet(attribute::kFontHeight) && fontHeight != 0)
+    out.declaration(property::kFontSize, number(writePoints, -fontHeight));
+  const std::uint16_t fontWeight = record.get<Header::FontWeight>();
   if (isSet(attribute::kFontWeight) && fontWeight != 0)
-    out.add(property::kFontWeight, fontWeight == 700 ? "bold" : "normal");
+    out.declaration(property::kFontWeight, fontWeight == 700 ? "bold" : "normal");
   if (isSet(attribute::kItalic))
-    out.add(property::kFontStyle, field<H::Italic>(record) != 0 ? "italic" : "normal");
+    out.declaration(property::kFontStyle, record.get<Header::Italic>() != 0 ? "italic" : "normal");
 
-  std::string decoration;
-  if (isSet(attribute::kUnderline) && field<H::Underline>(record) != 0) decoration += "underline ";
-  if (isSet(attribute::kStrikeOut) && field<H::StrikeOut>(record) != 0) decoration += "line-through";
+  // Underline alone keeps the space that would separate it from line-through.
+  const bool underline = isSet(attribute::kUnderline) && record.get<Header::Underline>() != 0;
+  const bool strikeOut = isSet(attribute::kStrikeOut) && record.get<Header::StrikeOut>() != 0;
+  std::string_view decoration =
+      underline ? (strikeOut ? "underline line-through" : "underline ") : (strikeOut ? "line-through" : "");
   if (decoration.empty() && !paragraphStyle && (flags & (attribute::kUnderline | attribute::kStrikeOut)) != 0)
     decoration = "none";
-  if (!decoration.empty()) out.add(property::kTextDecoration, decoration);
+  if (!decoration.empty()) out.declaration(property::kTextDecoration, decoration);
 
-  const std::uint32_t textColour = field<H::TextColour>(record);
+  const std::uint32_t textColour = record.get<Header::TextColour>();
   if (isSet(attribute::kTextColour) && textColour != layout::kTextColourNotSet)
-    out.add(property::kColor, colourText(textColour));
-  const std::uint32_t backColour = field<H::BackColour>(record);
+    out.declaration(property::kColor, number(writeHexColour, textColour));
+  const std::uint32_t backColour = record.get<Header::BackColour>();
   if (isSet(attribute::kBackColour) && backColour != layout::kBackColourNotSet &&
       backColour != layout::kBackColourNotSetAlt)
-    out.add(property::kBackgroundColor, colourText(backColour));
+    out.declaration(property::kBackgroundColor, number(writeHexColour, backColour));
 }
 
-void convertRecord(ByteView record, int screenDpi, Stylesheet& stylesheet) {
-  const ModelFactory& factory = ModelFactory::instance();
-  auto selectors = factory.createSelectorList();
-  auto declarations = factory.createDeclarationList();
-  selectors->push_back(factory.createSimpleSelector(selectorTextOf(styleNameOf(record))));
-
-  const bool paragraphStyle = field<H::StyleKind>(record) == layout::kParagraphStyle;
-  DeclarationBuilder out(*declarations);
-  if (paragraphStyle) addParagraphDeclarations(record, screenDpi, out);
-  addCharacterDeclarations(record, paragraphStyle, out);
-
-  if (!declarations->empty())
-    stylesheet.addRule(factory.createRule(std::move(selectors), std::move(declarations)));
-}
-
-bool isNormalStyleName(const std::u16string& name) { return upperCaseBasicLatin(name) == u"[NORMAL]"; }
+// Stands in for the writer to learn whether a record yields any declaration.
+struct AnyDeclaration {
+  bool found = false;
+  void declaration(PropertyId, std::string_view) { found = true; }
+  void fontFamily(std::string_view) { found = true; }
+};
 
 }  // namespace
 
-void buildRules(ByteView document, int screenDpi, Stylesheet& stylesheet) {
-  const auto location = locateStyleTable(document);
+void buildRules(MutableByteView document, int screenDpi, CssWriter& writer) {
+  const auto location = locateStyleTable(document.view());
   if (!location) return;
-  WorkingTable table(document, *location);
+  const StyleTableWalk table(document, *location);
 
+  // First pass: which records are exported, and their selectors.
+  Selectors selectors;
   bool normalFound = false;
   for (std::size_t i = 0; i < table.count(); ++i) {
-    const ByteView record = table.record(i);
-    const std::uint16_t nameLength = field<H::NameLength>(record);
+    const Record record = table.record(i);
+    const std::uint16_t nameLength = record.get<Header::NameLength>();
     if (nameLength <= 2) continue;
-    const std::uint16_t kind = field<H::StyleKind>(record);
+    const std::uint16_t kind = record.get<Header::StyleKind>();
     if (kind != layout::kParagraphStyle && kind != layout::kCharacterStyle) continue;
     // Only the first "[NORMAL]" is the host's default style; a later one is an ordinary style.
-    if (!normalFound && nameLength >= 9 && isNormalStyleName(styleNameOf(record))) {
+    if (!normalFound && nameLength >= 9 && record.nameIs(u"[NORMAL]", upperCase)) {
       normalFound = true;
       continue;
     }
-    reduceAgainstParent(table, i);
-    convertRecord(table.record(i), screenDpi, stylesheet);
+    selectors.add(i, record);
+  }
+
+  // Second pass: each rule, written as its record is reduced. A paragraph style always has
+  // declarations; a character style left with none gives no rule.
+  for (const Selectors::Entry& entry : selectors.entries()) {
+    reduceAgainstParent(table, entry.record);
+    const Record record = table.record(entry.record);
+    const bool paragraphStyle = record.get<Header::StyleKind>() == layout::kParagraphStyle;
+    if (!paragraphStyle) {
+      AnyDeclaration any;
+      writeCharacterDeclarations(record, false, any);
+      if (!any.found) continue;
+    }
+    writer.openRule(selectors.of(entry));
+    if (paragraphStyle) writeParagraphDeclarations(record, screenDpi, writer);
+    writeCharacterDeclarations(record, paragraphStyle, writer);
+    writer.closeRule();
   }
 }
 

@@ -1,4 +1,4 @@
-// The export driver and its output sink.
+// The export driver and its output.
 #include "export/exporter.h"
 
 #include <algorithm>
@@ -17,6 +17,11 @@ constexpr unsigned kOutputFlags = platform::kGlobalMoveable | platform::kGlobalZ
 // The resolution used when the screen cannot be asked: 0 would write every border as 0px.
 constexpr int kDefaultScreenDpi = 96;
 constexpr std::size_t kReservedProbeBytes = 514;
+// The memory block grows ahead of the text, to at least this size and then by doubling,
+// and is cut to the text's size once at the end: growing it by exactly each flush would
+// copy the whole text again at every flush where the system moves the block, which makes a
+// long export quadratic in its length. The caller sees only the final block.
+constexpr std::size_t kFirstOutputCapacity = 64 * 1024;
 
 int readScreenDpi() {
   const int dpi = platform::screenPixelsPerInchX();
@@ -33,16 +38,19 @@ Exporter::Exporter(platform::GlobalHandle document, platform::FileHandle file,
       reserved_(reserved4),
       byteCountOut_(byteCountOut),
       screenDpi_(readScreenDpi()),
-      stylesheet_(std::make_unique<Stylesheet>()) {}
+      writer_(*this) {}
 
 Exporter::~Exporter() { release(); }
 
 void Exporter::run() {
   open();
-  buildRules(ByteView(documentData_, documentSize_), screenDpi_, *stylesheet_);
-  writeRules(*stylesheet_, *this);
-  flush();
+  // The rest of the host's block after the header, read here and nowhere else.
+  const auto* const bytes = static_cast<const unsigned char*>(documentData_);
+  documentCopy_.insert(documentCopy_.end(), bytes + layout::ExportHeader::size, bytes + documentSize_);
+  buildRules(MutableByteView(documentCopy_.data(), documentCopy_.size()), screenDpi_, writer_);
+  writer_.flush();
   if (memoryOutput()) {
+    trimOutputBlock();
     std::memcpy(textOut_, &outputBlock_, sizeof outputBlock_);
     outputBlock_ = nullptr;  // the caller's from now on
   }
@@ -57,8 +65,12 @@ void Exporter::open() {
   if (documentSize_ <= ExportHeader::size) failWith(FILTER_BAD_INPUT);
   documentData_ = platform::globalLock(document_);
   if (documentData_ == nullptr) failWith(FILTER_BAD_INPUT);
+  // The conversion reads only the export's own copy of the block, which begins with the
+  // header; the rest follows once the output is prepared.
+  const auto* const bytes = static_cast<const unsigned char*>(documentData_);
+  documentCopy_.assign(bytes, bytes + ExportHeader::size);
 
-  const ByteView document(documentData_, documentSize_);
+  const ByteView document(documentCopy_.data(), documentCopy_.size());
   header_.version = *document.read<ExportHeader::Version>();
   header_.sectionCount = *document.read<ExportHeader::SectionCount>();
   header_.sectionOffset = *document.read<ExportHeader::SectionOffset>();
@@ -82,44 +94,45 @@ void Exporter::open() {
   if (textOut_ == nullptr) failWith(FILTER_OUTPUT_FAILED);
   outputBlock_ = platform::globalAlloc(kOutputFlags, 1);
   if (outputBlock_ == nullptr) failWith(FILTER_OUT_OF_MEMORY);
+  outputCapacity_ = 1;
 }
 
-void Exporter::append(std::string_view piece) {
-  if (piece.size() > kBufferSize - bufferedBytes_) flush();
-  while (!piece.empty()) {
-    if (bufferedBytes_ == kBufferSize) flush();
-    const std::size_t part = std::min<std::size_t>(piece.size(), kBufferSize - bufferedBytes_);
-    std::memcpy(buffer_.data() + bufferedBytes_, piece.data(), part);
-    bufferedBytes_ += static_cast<std::uint32_t>(part);
-    piece.remove_prefix(part);
-  }
-}
-
-void Exporter::flush() {
-  if (bufferedBytes_ == 0) return;
+void Exporter::deliver(const char* text, std::uint32_t bytes) {
   const FilterError failure = memoryOutput() ? FILTER_OUT_OF_MEMORY : FILTER_OUTPUT_FAILED;
   // The byte count reported to the host is 32 bits wide.
-  if (bufferedBytes_ > UINT32_MAX - flushedBytes_) failWith(failure);
+  if (bytes > UINT32_MAX - flushedBytes_) failWith(failure);
 
   if (!memoryOutput()) {
     std::uint32_t written = 0;
-    if (!platform::writeFile(file_, buffer_.data(), bufferedBytes_, written) || written != bufferedBytes_)
-      failWith(FILTER_OUTPUT_FAILED);
+    if (!platform::writeFile(file_, text, bytes, written) || written != bytes) failWith(FILTER_OUTPUT_FAILED);
   } else {
-    const std::size_t newSize = std::size_t{flushedBytes_} + bufferedBytes_ + 1;
-    // On failure the old block stays held and the release frees it.
-    const platform::GlobalHandle grown = platform::globalReAlloc(outputBlock_, newSize, kOutputFlags);
-    if (grown == nullptr) failWith(FILTER_OUT_OF_MEMORY);
-    outputBlock_ = grown;
+    const std::size_t needed = std::size_t{flushedBytes_} + bytes + 1;
+    if (needed > outputCapacity_) {
+      const std::size_t capacity = std::max({needed, 2 * outputCapacity_, kFirstOutputCapacity});
+      // On failure the old block stays held and the release frees it.
+      const platform::GlobalHandle grown = platform::globalReAlloc(outputBlock_, capacity, kOutputFlags);
+      if (grown == nullptr) failWith(FILTER_OUT_OF_MEMORY);
+      outputBlock_ = grown;
+      outputCapacity_ = capacity;
+    }
     outputData_ = platform::globalLock(outputBlock_);
     if (outputData_ == nullptr) failWith(FILTER_OUT_OF_MEMORY);
-    // The growth is zero-filled, so the byte after the text stays zero.
-    std::memcpy(static_cast<char*>(outputData_) + flushedBytes_, buffer_.data(), bufferedBytes_);
+    // The growth is zero-filled and nothing is written beyond the text, so the byte after
+    // the text stays zero.
+    std::memcpy(static_cast<char*>(outputData_) + flushedBytes_, text, bytes);
     platform::globalUnlock(outputBlock_);
     outputData_ = nullptr;
   }
-  flushedBytes_ += bufferedBytes_;
-  bufferedBytes_ = 0;
+  flushedBytes_ += bytes;
+}
+
+void Exporter::trimOutputBlock() {
+  const std::size_t exact = std::size_t{flushedBytes_} + 1;
+  if (outputCapacity_ == exact) return;
+  const platform::GlobalHandle trimmed = platform::globalReAlloc(outputBlock_, exact, kOutputFlags);
+  if (trimmed == nullptr) failWith(FILTER_OUT_OF_MEMORY);
+  outputBlock_ = trimmed;
+  outputCapacity_ = exact;
 }
 
 void Exporter::release() noexcept {
@@ -135,7 +148,8 @@ void Exporter::release() noexcept {
     platform::globalFree(outputBlock_);
     outputBlock_ = nullptr;
   }
-  stylesheet_.reset();
+  documentCopy_.clear();
+  documentCopy_.shrink_to_fit();
 }
 
 }  // namespace cssfilter

@@ -1,24 +1,21 @@
 // The conversion object of one export call: checks and locks the host document, prepares
 // the output (a file handle, or a growing memory block), has the style records turned into
-// rules and the rules into CSS text, and delivers the result.
+// rules written as CSS text, and delivers the result.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string_view>
+#include <vector>
 
 #include "export/write_rules.h"
-#include "model/stylesheet.h"
 #include "platform/file_output.h"
 #include "platform/global_memory.h"
 
 namespace cssfilter {
 
-class Exporter : public TextSink {
+class Exporter : public TextOutput {
  public:
-  static constexpr std::uint32_t kBufferSize = 8000;
+  static constexpr std::uint32_t kBufferSize = kTextBufferSize;
 
   // Stores the call's arguments; none is examined yet. `file` is the handle the text is
   // written to, or platform::invalidFileHandle() for memory output through `textOut`.
@@ -36,12 +33,9 @@ class Exporter : public TextSink {
   // more than once.
   void release() noexcept;
 
-  // TextSink: the 8000-byte text buffer in front of the file or the memory block.
-  void append(std::string_view piece) override;
-  std::uint32_t bufferedBytes() const override { return bufferedBytes_; }
-  // Delivers the buffered text: one write to the file, or growth of the memory block by
-  // exactly the bytes delivered, a zero byte kept after the text.
-  void flush() override;
+  // TextOutput: one write to the file, or the text appended to the memory block, a zero
+  // byte kept after it.
+  void deliver(const char* text, std::uint32_t bytes) override;
 
  private:
   struct Header {
@@ -53,6 +47,8 @@ class Exporter : public TextSink {
   };
 
   void open();
+  // Memory output: cuts the block, grown ahead of the text, to the text and its zero byte.
+  void trimOutputBlock();
   bool memoryOutput() const { return file_ == platform::invalidFileHandle(); }
 
   platform::GlobalHandle document_;
@@ -63,13 +59,16 @@ class Exporter : public TextSink {
   Header header_;
   const void* documentData_ = nullptr;
   std::size_t documentSize_ = 0;
+  // The document as it was read, once, from the locked block: the conversion reads and
+  // reduces only this copy.
+  std::vector<unsigned char> documentCopy_;
   platform::GlobalHandle outputBlock_ = nullptr;
   void* outputData_ = nullptr;
+  // Memory output: the size of outputBlock_, always more than flushedBytes_.
+  std::size_t outputCapacity_ = 0;
   std::uint32_t flushedBytes_ = 0;
-  std::uint32_t bufferedBytes_ = 0;
   int screenDpi_;
-  std::array<char, kBufferSize> buffer_;
-  std::unique_ptr<Stylesheet> stylesheet_;
+  CssWriter writer_;
 };
 
 }  // namespace cssfilter

@@ -1,63 +1,100 @@
 // Printing rules as CSS text.
 #include "export/write_rules.h"
 
-#include <string>
-
-#include "css/vocabulary.h"
+#include <algorithm>
+#include <cstring>
 
 namespace cssfilter {
 namespace {
 
-// A CSS escape ends with a space so that a hex digit after it is not taken into it.
-void appendEscape(std::string& text, unsigned char byte) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  text += '\\';
-  if (byte >= 0x10) text += kHex[byte >> 4];
-  text += kHex[byte & 0x0F];
-  text += ' ';
+constexpr std::string_view kDeclarationStart = "\r\n\t";
+constexpr std::string_view kNameEnd = ": ";
+constexpr std::string_view kRuleEnd = "\r\n}\r\n";
+constexpr std::string_view kFamilyStart = "\r\n\tfont-family: '";
+constexpr std::string_view kFamilyEnd = "';";
+// The longest escape is a backslash, two hex digits and the space that ends it.
+constexpr std::size_t kLongestEscape = 4;
+// A face is at most 32 bytes long, so a font-family piece has a bound well below the buffer.
+constexpr std::size_t kLongestFace = 32;
+
+char* put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
-// Face names come from the host document and go inside an apostrophe-quoted string: an
-// apostrophe, a backslash or a line break there would end the string early and let the
-// rest of the name be read as CSS, and "<" could close an HTML style element that embeds
-// the text. Every other byte, those of non-ASCII characters included, is copied.
-void appendQuotedFamily(std::string& text, std::string_view family) {
-  text += '\'';
-  for (const char c : family) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '\'' || c == '\\' || c == '<')
-      appendEscape(text, byte);
-    else
-      text += c;
-  }
-  text += '\'';
+bool needsEscape(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F || byte == '\'' || byte == '\\' || byte == '<';
+}
+
+// A CSS escape ends with a space so that a hex digit after it is not taken into it.
+char* putEscape(char* out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  *out++ = '\\';
+  if (byte >= 0x10) *out++ = kHex[byte >> 4];
+  *out++ = kHex[byte & 0x0F];
+  *out++ = ' ';
+  return out;
 }
 
 }  // namespace
 
-void writeRules(const Stylesheet& stylesheet, TextSink& sink) {
-  std::string piece;  // reused, so that a long export allocates once per size it reaches
-  for (const auto& rule : stylesheet.rules()) {
-    piece.clear();
-    if (!rule->selectors().empty() && rule->selectors().front()) piece += rule->selectors().front()->text();
-    piece += " {";
-    sink.append(piece);
+char* CssWriter::reserve(std::size_t bytes) {
+  if (bytes > kTextBufferSize - bufferedBytes_) flush();
+  char* const at = buffer_.data() + bufferedBytes_;
+  bufferedBytes_ += static_cast<std::uint32_t>(bytes);
+  return at;
+}
 
-    for (const auto& declaration : rule->declarations()) {
-      piece.assign("\r\n\t");
-      piece += propertyNameOf(declaration->propertyId());
-      piece += ": ";
-      if (declaration->propertyId() == property::kFontFamily)
-        appendQuotedFamily(piece, declaration->value());
-      else
-        piece += declaration->value();
-      piece += ';';
-      sink.append(piece);
-    }
-
-    sink.append("\r\n}\r\n");
-    if (sink.bufferedBytes() >= kFlushThreshold) sink.flush();
+void CssWriter::append(std::string_view piece) {
+  if (piece.size() > kTextBufferSize - bufferedBytes_) flush();
+  while (!piece.empty()) {
+    if (bufferedBytes_ == kTextBufferSize) flush();
+    const std::size_t part = std::min<std::size_t>(piece.size(), kTextBufferSize - bufferedBytes_);
+    std::memcpy(buffer_.data() + bufferedBytes_, piece.data(), part);
+    bufferedBytes_ += static_cast<std::uint32_t>(part);
+    piece.remove_prefix(part);
   }
+}
+
+void CssWriter::openRule(std::string_view selectorAndBrace) { append(selectorAndBrace); }
+
+void CssWriter::declaration(PropertyId property, std::string_view value) {
+  const std::string_view name = propertyNameOf(property);
+  const std::size_t bytes = kDeclarationStart.size() + name.size() + kNameEnd.size() + value.size() + 1;
+  if (bytes > kTextBufferSize) {  // not for any value the export makes; kept whole otherwise
+    append(kDeclarationStart), append(name), append(kNameEnd), append(value), append(";");
+    return;
+  }
+  char* out = put(put(put(put(reserve(bytes), kDeclarationStart), name), kNameEnd), value);
+  *out = ';';
+}
+
+void CssWriter::fontFamily(std::string_view face) {
+  face = face.substr(0, kLongestFace);
+  char piece[kFamilyStart.size() + kLongestFace * kLongestEscape + kFamilyEnd.size()];
+  char* out = put(piece, kFamilyStart);
+  for (const char c : face) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (needsEscape(byte))
+      out = putEscape(out, byte);
+    else
+      *out++ = c;
+  }
+  out = put(out, kFamilyEnd);
+  append(std::string_view(piece, static_cast<std::size_t>(out - piece)));
+}
+
+void CssWriter::closeRule() {
+  put(reserve(kRuleEnd.size()), kRuleEnd);
+  if (bufferedBytes_ >= kFlushThreshold) flush();
+}
+
+void CssWriter::flush() {
+  if (bufferedBytes_ == 0) return;
+  const std::uint32_t bytes = bufferedBytes_;
+  // Emptied first: a failing delivery ends the export, and nothing is delivered twice.
+  bufferedBytes_ = 0;
+  output_.deliver(buffer_.data(), bytes);
 }
 
 }  // namespace cssfilter

@@ -14,7 +14,7 @@
 namespace cssfilter {
 namespace {
 
-using H = layout::RecordHeader;
+using Header = layout::RecordHeader;
 using testing::BuiltDocument;
 using testing::Bytes;
 using testing::ExactBuffer;
@@ -27,20 +27,43 @@ struct ExportedRule {
   Lines declarations;  // "name: value"
 };
 
-std::vector<ExportedRule> rulesOf(const BuiltDocument& doc, int dpi = 96) {
-  ExactBuffer copy(doc.bytes);
-  Stylesheet stylesheet;
-  buildRules(copy.view(), dpi, stylesheet);
+// Collects the text the writer delivers.
+class CollectedText : public TextOutput {
+ public:
+  void deliver(const char* piece, std::uint32_t bytes) override { text.append(piece, bytes); }
+  std::string text;
+};
+
+// The rules of the CSS text, each declaration as "name: value" (a font family with its
+// apostrophes). Every declaration line ends with ";" and a line break, which a value
+// never holds.
+std::vector<ExportedRule> parsedRules(const std::string& text) {
   std::vector<ExportedRule> rules;
-  for (const auto& rule : stylesheet.rules()) {
-    EXPECT_EQ(rule->selectors().size(), 1u);
-    ExportedRule exported{rule->selectors().front()->text(), {}};
-    for (const auto& declaration : rule->declarations())
-      exported.declarations.push_back(std::string(propertyNameOf(declaration->propertyId())) + ": " +
-                                      declaration->value());
-    rules.push_back(std::move(exported));
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t brace = text.find(" {", at);
+    if (brace == std::string::npos) break;
+    ExportedRule rule{text.substr(at, brace - at), {}};
+    at = brace + 2;
+    while (text.compare(at, 3, "\r\n\t") == 0) {
+      const std::size_t end = text.find(";\r\n", at);
+      rule.declarations.push_back(text.substr(at + 3, end - at - 3));
+      at = end + 1;
+    }
+    EXPECT_EQ(text.compare(at, 5, "\r\n}\r\n"), 0) << text.substr(at, 40);
+    at += 5;
+    rules.push_back(std::move(rule));
   }
   return rules;
+}
+
+std::vector<ExportedRule> rulesOf(const BuiltDocument& doc, int dpi = 96) {
+  ExactBuffer copy(doc.bytes);
+  CollectedText output;
+  CssWriter writer(output);
+  buildRules(copy.mutableView(), dpi, writer);
+  writer.flush();
+  return parsedRules(output.text);
 }
 
 std::vector<ExportedRule> rulesOf(std::initializer_list<StyleRecord> records, int dpi = 96) {
@@ -92,26 +115,26 @@ TEST(BuildRules, ParagraphStyleAlwaysStatesAlignmentAndMargins) {
 // its attribute flags say.
 TEST(BuildRules, EveryDeclarationInItsOrder) {
   StyleRecord record = StyleRecord::paragraph(u"Full").faceName("Times New Roman");
-  record.set<H::ParagraphFlags>(0xC000 | 0x01 | 0x08 | 0x10 | 0x20 | 0x40 | 0x80)
-      .set<H::LeftIndent>(720)
-      .set<H::RightIndent>(-100)
-      .set<H::SpaceBefore>(250)
-      .set<H::SpaceAfter>(1)
-      .set<H::LineSpacing>(0x8000 | 300)
-      .set<H::BorderFlags>(0x0F | 0x40)
-      .set<H::BorderWidth>(30)
-      .set<H::BorderDistance>(40)
-      .set<H::ListType>(2)
-      .set<H::BulletChar>(0x7F)
-      .set<H::FirstLineIndent>(-360)
-      .set<H::FontHeight>(-240)
-      .set<H::FontWeight>(700)
-      .set<H::Italic>(1)
-      .set<H::Underline>(1)
-      .set<H::StrikeOut>(1)
-      .set<H::TextColour>(0x000080FF)
-      .set<H::BackColour>(0x00102030)
-      .set<H::AttributeFlags>(0);
+  record.set<Header::ParagraphFlags>(0xC000 | 0x01 | 0x08 | 0x10 | 0x20 | 0x40 | 0x80)
+      .set<Header::LeftIndent>(720)
+      .set<Header::RightIndent>(-100)
+      .set<Header::SpaceBefore>(250)
+      .set<Header::SpaceAfter>(1)
+      .set<Header::LineSpacing>(0x8000 | 300)
+      .set<Header::BorderFlags>(0x0F | 0x40)
+      .set<Header::BorderWidth>(30)
+      .set<Header::BorderDistance>(40)
+      .set<Header::ListType>(2)
+      .set<Header::BulletChar>(0x7F)
+      .set<Header::FirstLineIndent>(-360)
+      .set<Header::FontHeight>(-240)
+      .set<Header::FontWeight>(700)
+      .set<Header::Italic>(1)
+      .set<Header::Underline>(1)
+      .set<Header::StrikeOut>(1)
+      .set<Header::TextColour>(0x000080FF)
+      .set<Header::BackColour>(0x00102030)
+      .set<Header::AttributeFlags>(0);
   const Lines expected = {
       "text-align: justify",
       "page-break-inside: avoid",
@@ -142,7 +165,7 @@ TEST(BuildRules, EveryDeclarationInItsOrder) {
       "padding-left: 2pt",
       "list-style-type: square",
       "list-style-position: outside",
-      "font-family: Times New Roman",
+      "font-family: 'Times New Roman'",
       "font-size: 12pt",
       "font-weight: bold",
       "font-style: italic",
@@ -185,11 +208,11 @@ TEST(BuildRules, AlignmentLineSpacingAndLists) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StyleRecord record = StyleRecord::paragraph(u"p");
-    record.set<H::ParagraphFlags>(c.paragraphFlags)
-        .set<H::LineSpacing>(c.lineSpacing)
-        .set<H::ListType>(c.listType)
-        .set<H::BulletChar>(c.bulletChar)
-        .set<H::FirstLineIndent>(c.firstLineIndent);
+    record.set<Header::ParagraphFlags>(c.paragraphFlags)
+        .set<Header::LineSpacing>(c.lineSpacing)
+        .set<Header::ListType>(c.listType)
+        .set<Header::BulletChar>(c.bulletChar)
+        .set<Header::FirstLineIndent>(c.firstLineIndent);
     const Lines lines = onlyRule({record});
     if (c.paragraphFlags != 0) {
       ASSERT_FALSE(lines.empty());
@@ -202,18 +225,18 @@ TEST(BuildRules, AlignmentLineSpacingAndLists) {
 
 TEST(BuildRules, BordersBySideAndPaddingsInTheirOwnOrder) {
   StyleRecord record = StyleRecord::paragraph(u"p");
-  record.set<H::BorderFlags>(0x02 | 0x08).set<H::BorderWidth>(23).set<H::BorderDistance>(20);
+  record.set<Header::BorderFlags>(0x02 | 0x08).set<Header::BorderWidth>(23).set<Header::BorderDistance>(20);
   EXPECT_EQ(onlyRule({record}), plainParagraphPlus({"border-right-width: 2px", "border-right-style: solid",
                                                     "border-bottom-width: 2px", "border-bottom-style: solid",
                                                     "padding-right: 1pt", "padding-bottom: 1pt"}));
   // The width follows the screen's resolution: 6 twips is half a pixel at 120 per inch.
-  record.set<H::BorderFlags>(0x01).set<H::BorderWidth>(6);
+  record.set<Header::BorderFlags>(0x01).set<Header::BorderWidth>(6);
   EXPECT_EQ(onlyRule({record}, 120),
             plainParagraphPlus({"border-left-width: 1px", "border-left-style: solid", "padding-left: 1pt"}));
   EXPECT_EQ(onlyRule({record}, 96),
             plainParagraphPlus({"border-left-width: 0px", "border-left-style: solid", "padding-left: 1pt"}));
   // The double-line bit alone draws nothing.
-  record.set<H::BorderFlags>(0x40);
+  record.set<Header::BorderFlags>(0x40);
   EXPECT_EQ(onlyRule({record}), kPlainParagraph);
 }
 
@@ -226,7 +249,7 @@ TEST(BuildRules, CharacterStylesStateOnlyWhatTheirFlagsName) {
   // Every field of the record holds a value; the flags pick what is exported.
   const Case cases[] = {
       {"no flags: no rule", 0, {}},
-      {"face", 0x01, {"font-family: Arial"}},
+      {"face", 0x01, {"font-family: 'Arial'"}},
       {"size", 0x02, {"font-size: 12.5pt"}},
       {"weight", 0x04, {"font-weight: bold"}},
       {"italic", 0x08, {"font-style: italic"}},
@@ -238,20 +261,20 @@ TEST(BuildRules, CharacterStylesStateOnlyWhatTheirFlagsName) {
       {"unknown bits only: no declaration, no rule", 0x40 | 0x200, {}},
       {"all",
        0x1BF,
-       {"font-family: Arial", "font-size: 12.5pt", "font-weight: bold", "font-style: italic",
+       {"font-family: 'Arial'", "font-size: 12.5pt", "font-weight: bold", "font-style: italic",
         "text-decoration: underline line-through", "color: #0000FF", "background-color: #00FF00"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StyleRecord record = StyleRecord::character(u"em").faceName("Arial");
-    record.set<H::FontHeight>(-250)
-        .set<H::FontWeight>(700)
-        .set<H::Italic>(1)
-        .set<H::Underline>(1)
-        .set<H::StrikeOut>(1)
-        .set<H::TextColour>(0x00FF0000)
-        .set<H::BackColour>(0x0000FF00)
-        .set<H::AttributeFlags>(c.flags);
+    record.set<Header::FontHeight>(-250)
+        .set<Header::FontWeight>(700)
+        .set<Header::Italic>(1)
+        .set<Header::Underline>(1)
+        .set<Header::StrikeOut>(1)
+        .set<Header::TextColour>(0x00FF0000)
+        .set<Header::BackColour>(0x0000FF00)
+        .set<Header::AttributeFlags>(c.flags);
     const auto rules = rulesOf({record});
     if (c.declarations.empty()) {
       EXPECT_TRUE(rules.empty());
@@ -268,19 +291,21 @@ TEST(BuildRules, CharacterValuesThatMeanNotSet) {
     StyleRecord record;
     Lines declarations;
   };
-  const auto em = [] { return StyleRecord::character(u"em").set<H::AttributeFlags>(0x1BF); };
+  const auto em = [] { return StyleRecord::character(u"em").set<Header::AttributeFlags>(0x1BF); };
   const Case cases[] = {
-      {"underline flag with no underline", em().set<H::AttributeFlags>(0x10), {"text-decoration: none"}},
-      {"strike-out flag with no strike-out", em().set<H::AttributeFlags>(0x20), {"text-decoration: none"}},
+      {"underline flag with no underline", em().set<Header::AttributeFlags>(0x10), {"text-decoration: none"}},
+      {"strike-out flag with no strike-out",
+       em().set<Header::AttributeFlags>(0x20),
+       {"text-decoration: none"}},
       {"flags on zero values", em(), {"font-style: normal", "text-decoration: none"}},
       {"weight other than bold",
-       em().set<H::FontWeight>(400),
+       em().set<Header::FontWeight>(400),
        {"font-weight: normal", "font-style: normal", "text-decoration: none"}},
       {"background 0x80000000",
-       em().set<H::BackColour>(0x80000000),
+       em().set<Header::BackColour>(0x80000000),
        {"font-style: normal", "text-decoration: none"}},
       {"text colour black",
-       em().set<H::TextColour>(0),
+       em().set<Header::TextColour>(0),
        {"font-style: normal", "text-decoration: none", "color: #000000"}},
   };
   for (const Case& c : cases) {
@@ -288,7 +313,7 @@ TEST(BuildRules, CharacterValuesThatMeanNotSet) {
     EXPECT_EQ(onlyRule({c.record}), c.declarations);
   }
   // A paragraph style with neither decoration writes no text-decoration at all.
-  EXPECT_EQ(onlyRule({StyleRecord::paragraph(u"p").set<H::AttributeFlags>(0x30)}), kPlainParagraph);
+  EXPECT_EQ(onlyRule({StyleRecord::paragraph(u"p").set<Header::AttributeFlags>(0x30)}), kPlainParagraph);
 }
 
 TEST(BuildRules, StyleNamesBecomeSelectors) {
@@ -312,16 +337,16 @@ TEST(BuildRules, ANameThatCannotBeASelectorFailsTheExport) {
   }
   // Only exported records are looked at.
   const BuiltDocument skipped =
-      HostDocumentBuilder().record(StyleRecord::paragraph(u"a/b").set<H::StyleKind>(3)).build();
+      HostDocumentBuilder().record(StyleRecord::paragraph(u"a/b").set<Header::StyleKind>(3)).build();
   EXPECT_EQ(buildCode(skipped), FILTER_OK);
 }
 
 TEST(BuildRules, RecordsWithoutANameOrOfAnotherKindAreSkipped) {
   const auto rules = rulesOf({
       StyleRecord::paragraph(u""),  // nameLength 2
-      StyleRecord::paragraph(u"zero").set<H::NameLength>(0),
-      StyleRecord::paragraph(u"kind0").set<H::StyleKind>(0),
-      StyleRecord::paragraph(u"kind3").set<H::StyleKind>(3),
+      StyleRecord::paragraph(u"zero").set<Header::NameLength>(0),
+      StyleRecord::paragraph(u"kind0").set<Header::StyleKind>(0),
+      StyleRecord::paragraph(u"kind3").set<Header::StyleKind>(3),
       StyleRecord::paragraph(u"kept"),
   });
   ASSERT_EQ(rules.size(), 1u);
@@ -333,9 +358,9 @@ TEST(BuildRules, NamesAreReadOnlyWithinNameLengthAndTheRecord) {
                           .record(StyleRecord::paragraph(u"Heading"))
                           .record(StyleRecord::paragraph(u"Caption"))
                           .build();
-  doc.patch<H::NameLength>(doc.recordOffsets[0], 7);            // three units and a half, no terminator
-  doc.patch<H::NameLength>(doc.recordOffsets[1], 0xFFFF);       // far beyond the record
-  doc.patch<H::RecordSize>(doc.recordOffsets[1], H::size + 4);  // the record holds two units
+  doc.patch<Header::NameLength>(doc.recordOffsets[0], 7);       // three units and a half, no terminator
+  doc.patch<Header::NameLength>(doc.recordOffsets[1], 0xFFFF);  // far beyond the record
+  doc.patch<Header::RecordSize>(doc.recordOffsets[1], Header::size + 4);  // the record holds two units
   const auto rules = rulesOf(doc);
   ASSERT_EQ(rules.size(), 2u);
   EXPECT_EQ(rules[0].selector, "Hea");
@@ -344,7 +369,7 @@ TEST(BuildRules, NamesAreReadOnlyWithinNameLengthAndTheRecord) {
 
 TEST(BuildRules, OnlyTheFirstNormalStyleIsLeftOut) {
   const auto rules = rulesOf({
-      StyleRecord::paragraph(u"[NORMAL]").set<H::StyleKind>(0),  // not a style: does not count
+      StyleRecord::paragraph(u"[NORMAL]").set<Header::StyleKind>(0),  // not a style: does not count
       StyleRecord::paragraph(u"[normal]"),
       StyleRecord::paragraph(u"[Normal]"),
       StyleRecord::paragraph(u"[NORMAL] "),
@@ -356,7 +381,7 @@ TEST(BuildRules, OnlyTheFirstNormalStyleIsLeftOut) {
 
 TEST(BuildRules, ANormalNameCutShortByNameLengthIsAnOrdinaryStyle) {
   BuiltDocument doc = HostDocumentBuilder().record(StyleRecord::paragraph(u"[NORMAL]")).build();
-  doc.patch<H::NameLength>(doc.recordOffsets[0], 8);
+  doc.patch<Header::NameLength>(doc.recordOffsets[0], 8);
   const auto rules = rulesOf(doc);
   ASSERT_EQ(rules.size(), 1u);
   EXPECT_EQ(rules[0].selector, "[NOR");
@@ -365,16 +390,16 @@ TEST(BuildRules, ANormalNameCutShortByNameLengthIsAnOrdinaryStyle) {
 // A base style (second in the table) and styles based on it.
 StyleRecord baseStyle() {
   StyleRecord base = StyleRecord::paragraph(u"Base").faceName("Arial");
-  base.set<H::FontHeight>(-240)
-      .set<H::FontWeight>(700)
-      .set<H::Italic>(1)
-      .set<H::TextColour>(0x000000FF)
-      .set<H::BackColour>(0x00FFFFFF)
-      .set<H::LeftIndent>(720)
-      .set<H::SpaceAfter>(120)
-      .set<H::LineSpacing>(100)
-      .set<H::ListType>(3)
-      .set<H::FirstLineIndent>(-360);
+  base.set<Header::FontHeight>(-240)
+      .set<Header::FontWeight>(700)
+      .set<Header::Italic>(1)
+      .set<Header::TextColour>(0x000000FF)
+      .set<Header::BackColour>(0x00FFFFFF)
+      .set<Header::LeftIndent>(720)
+      .set<Header::SpaceAfter>(120)
+      .set<Header::LineSpacing>(100)
+      .set<Header::ListType>(3)
+      .set<Header::FirstLineIndent>(-360);
   return base;
 }
 
@@ -382,13 +407,13 @@ const Lines kBaseDeclarations = {"text-align: left",         "margin-left: 36pt"
                                  "margin-right: 0pt",        "margin-top: 0pt",
                                  "margin-bottom: 6pt",       "line-height: 100%",
                                  "list-style-type: decimal", "list-style-position: outside",
-                                 "font-family: Arial",       "font-size: 12pt",
+                                 "font-family: 'Arial'",     "font-size: 12pt",
                                  "font-weight: bold",        "font-style: italic",
                                  "color: #FF0000",           "background-color: #FFFFFF"};
 
 TEST(BuildRules, ReductionRemovesWhatTheBaseStyleAlreadySays) {
   StyleRecord child = baseStyle().name(u"Child");
-  child.set<H::ParentIndex>(2).set<H::SpaceAfter>(240).set<H::Italic>(0);
+  child.set<Header::ParentIndex>(2).set<Header::SpaceAfter>(240).set<Header::Italic>(0);
   const auto rules = rulesOf({StyleRecord::paragraph(u"first"), baseStyle(), child});
   ASSERT_EQ(rules.size(), 3u);
   EXPECT_EQ(rules[1].declarations, kBaseDeclarations);
@@ -417,7 +442,7 @@ TEST(BuildRules, StylesThatAreNotReduced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StyleRecord child = baseStyle().name(u"Child");
-    child.set<H::ParentIndex>(c.parentIndex);
+    child.set<Header::ParentIndex>(c.parentIndex);
     const auto rules = rulesOf({baseStyle(), baseStyle().name(c.parentName), child});
     ASSERT_EQ(rules.size(), 3u);
     EXPECT_EQ(rules[2].declarations, kBaseDeclarations);
@@ -430,72 +455,60 @@ TEST(BuildRules, ReductionComparesWithTheBaseStyleAsAlreadyReduced) {
   // grandparent was cleared in the parent too, so the child keeps it as well; the weight
   // only the parent and the child share is removed from the child.
   StyleRecord grandparent = StyleRecord::character(u"Grand").faceName("Arial");
-  grandparent.set<H::TextColour>(0x00112233).set<H::AttributeFlags>(0x81);
+  grandparent.set<Header::TextColour>(0x00112233).set<Header::AttributeFlags>(0x81);
   StyleRecord parent = StyleRecord::character(u"Parent").faceName("Arial");
-  parent.set<H::TextColour>(0x00112233)
-      .set<H::FontWeight>(700)
-      .set<H::ParentIndex>(2)
-      .set<H::AttributeFlags>(0x85);
+  parent.set<Header::TextColour>(0x00112233)
+      .set<Header::FontWeight>(700)
+      .set<Header::ParentIndex>(2)
+      .set<Header::AttributeFlags>(0x85);
   StyleRecord child = StyleRecord::character(u"Child").faceName("Arial");
-  child.set<H::TextColour>(0x00112233)
-      .set<H::FontWeight>(700)
-      .set<H::ParentIndex>(3)
-      .set<H::AttributeFlags>(0x85);
+  child.set<Header::TextColour>(0x00112233)
+      .set<Header::FontWeight>(700)
+      .set<Header::ParentIndex>(3)
+      .set<Header::AttributeFlags>(0x85);
   const auto rules = rulesOf({StyleRecord::paragraph(u"first"), grandparent, parent, child});
   ASSERT_EQ(rules.size(), 4u);
   EXPECT_EQ(rules[2].declarations, (Lines{"font-weight: bold"}));
-  EXPECT_EQ(rules[3].declarations, (Lines{"font-family: Arial", "color: #332211"}));
+  EXPECT_EQ(rules[3].declarations, (Lines{"font-family: 'Arial'", "color: #332211"}));
 }
 
 TEST(BuildRules, ReductionDetails) {
   // A base style later in the table is compared as the host wrote it.
   {
     StyleRecord child = StyleRecord::character(u"Child").faceName("Arial");
-    child.set<H::ParentIndex>(3).set<H::AttributeFlags>(0x01);
+    child.set<Header::ParentIndex>(3).set<Header::AttributeFlags>(0x01);
     const auto rules =
         rulesOf({StyleRecord::paragraph(u"first"), child,
-                 StyleRecord::character(u"Later").faceName("Arial").set<H::AttributeFlags>(0x01)});
+                 StyleRecord::character(u"Later").faceName("Arial").set<Header::AttributeFlags>(0x01)});
     ASSERT_EQ(rules.size(), 2u);
     EXPECT_EQ(rules[1].selector, "Later");
   }
   // Face names compare with letter case; an equal face in a character style clears its flag.
   {
     StyleRecord lower = StyleRecord::character(u"Lower").faceName("arial");
-    lower.set<H::ParentIndex>(2).set<H::AttributeFlags>(0x01);
+    lower.set<Header::ParentIndex>(2).set<Header::AttributeFlags>(0x01);
     const auto rules =
         rulesOf({StyleRecord::paragraph(u"first"), StyleRecord::paragraph(u"Base").faceName("Arial"), lower});
     ASSERT_EQ(rules.size(), 3u);
-    EXPECT_EQ(rules[2].declarations, (Lines{"font-family: arial"}));
+    EXPECT_EQ(rules[2].declarations, (Lines{"font-family: 'arial'"}));
   }
   // A skipped record still counts as a position, and can be the base style.
   {
     StyleRecord child = StyleRecord::paragraph(u"Child");
-    child.set<H::LeftIndent>(100).set<H::ParentIndex>(2);
+    child.set<Header::LeftIndent>(100).set<Header::ParentIndex>(2);
     const auto rules = rulesOf({StyleRecord::paragraph(u"first"),
-                                StyleRecord::paragraph(u"[NORMAL]").set<H::LeftIndent>(100), child});
+                                StyleRecord::paragraph(u"[NORMAL]").set<Header::LeftIndent>(100), child});
     ASSERT_EQ(rules.size(), 2u);
     EXPECT_EQ(rules[1].declarations, kPlainParagraph);
   }
   // Single spacing is dropped from a reduced style even when the base style differs.
   {
     StyleRecord child = StyleRecord::paragraph(u"Child");
-    child.set<H::LineSpacing>(100).set<H::ParentIndex>(2);
+    child.set<Header::LineSpacing>(100).set<Header::ParentIndex>(2);
     const auto rules = rulesOf({StyleRecord::paragraph(u"first"), StyleRecord::paragraph(u"Base"), child});
     ASSERT_EQ(rules.size(), 3u);
     EXPECT_EQ(rules[2].declarations, kPlainParagraph);
   }
-}
-
-TEST(BuildRules, TheHostBlockIsNeverWritten) {
-  StyleRecord child = baseStyle().name(u"Child");
-  child.set<H::ParentIndex>(2);
-  const BuiltDocument doc =
-      HostDocumentBuilder().record(StyleRecord::paragraph(u"a")).record(baseStyle()).record(child).build();
-  ExactBuffer copy(doc.bytes);
-  Stylesheet stylesheet;
-  buildRules(copy.view(), 96, stylesheet);
-  ASSERT_EQ(stylesheet.rules().size(), 3u);
-  EXPECT_TRUE(std::equal(doc.bytes.begin(), doc.bytes.end(), copy.view().data()));
 }
 
 TEST(BuildRules, RecordsThatLeadOutsideTheBlockAreRefused) {
@@ -507,11 +520,12 @@ TEST(BuildRules, RecordsThatLeadOutsideTheBlockAreRefused) {
       {"more styles than records",
        [](BuiltDocument& d) { d.patch<layout::StyleTable::StyleCount>(d.tableOffset, 3); }},
       {"record size past the end",
-       [](BuiltDocument& d) { d.patch<H::RecordSize>(d.recordOffsets[1], 0x10000); }},
-      {"huge record size", [](BuiltDocument& d) { d.patch<H::RecordSize>(d.recordOffsets[0], 0xFFFFFFF0u); }},
+       [](BuiltDocument& d) { d.patch<Header::RecordSize>(d.recordOffsets[1], 0x10000); }},
+      {"huge record size",
+       [](BuiltDocument& d) { d.patch<Header::RecordSize>(d.recordOffsets[0], 0xFFFFFFF0u); }},
       {"record smaller than its header",
-       [](BuiltDocument& d) { d.patch<H::RecordSize>(d.recordOffsets[0], 100); }},
-      {"record size 0", [](BuiltDocument& d) { d.patch<H::RecordSize>(d.recordOffsets[0], 0); }},
+       [](BuiltDocument& d) { d.patch<Header::RecordSize>(d.recordOffsets[0], 100); }},
+      {"record size 0", [](BuiltDocument& d) { d.patch<Header::RecordSize>(d.recordOffsets[0], 0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

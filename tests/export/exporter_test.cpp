@@ -2,7 +2,6 @@
 // code, what is released on each path, and the flushes of the text buffer.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -338,6 +337,29 @@ std::string thousandByteRule(int i) {
          "\r\n\tmargin-bottom: 0pt;\r\n\tfont-style: normal;\r\n}\r\n";
 }
 
+// The text of `document` exported to a file, and natively the size of every write.
+struct FileExport {
+  Outcome outcome;
+  std::string contents;
+  std::vector<std::size_t> writes;
+};
+
+FileExport exportToFile(const Bytes& document) {
+  testing::TempFile file;
+  FileExport result;
+#ifndef _WIN32
+  watchedWrites.clear();
+  watchedDescriptor = static_cast<int>(reinterpret_cast<std::intptr_t>(file.handle()));
+#endif
+  result.outcome = runExport(document, {.file = file.handle()});
+#ifndef _WIN32
+  watchedDescriptor = -1;
+  result.writes = watchedWrites;
+#endif
+  result.contents = file.contents();
+  return result;
+}
+
 TEST(Export, TheBufferIsFlushedAfterRulesThatReachSixThousandBytes) {
   ASSERT_EQ(thousandByteRule(0).size(), 1000u);
   const BuiltDocument doc = thousandByteRules(13);
@@ -348,39 +370,50 @@ TEST(Export, TheBufferIsFlushedAfterRulesThatReachSixThousandBytes) {
   EXPECT_EQ(outcome.text, expected);
   EXPECT_EQ(outcome.byteCount, 13000u);
 
-  // Each flush grows the block once; there are exactly three of them.
-  EXPECT_EQ(runExport(doc.bytes, {.failing = Operation::ReAlloc, .failingNth = 3}).code,
-            FILTER_OUT_OF_MEMORY);
-  EXPECT_EQ(runExport(doc.bytes, {.failing = Operation::ReAlloc, .failingNth = 4}).code, FILTER_OK);
-  // Twelve rules leave nothing for the final flush.
-  EXPECT_EQ(runExport(thousandByteRules(12).bytes, {.failing = Operation::ReAlloc, .failingNth = 3}).code,
-            FILTER_OK);
-  // Below 6000 bytes everything goes out in the final flush.
-  EXPECT_EQ(runExport(thousandByteRules(5).bytes, {.failing = Operation::ReAlloc, .failingNth = 2}).code,
-            FILTER_OK);
-  EXPECT_EQ(runExport(thousandByteRules(5).bytes, {.failing = Operation::ReAlloc, .failingNth = 1}).code,
-            FILTER_OUT_OF_MEMORY);
+  const FileExport file = exportToFile(doc.bytes);
+  ASSERT_EQ(file.outcome.code, FILTER_OK);
+  EXPECT_EQ(file.contents, expected);
+#ifndef _WIN32
+  // After the sixth and the twelfth rule, and once at the end.
+  EXPECT_EQ(file.writes, (std::vector<std::size_t>{6000, 6000, 1000}));
+  // Twelve rules leave nothing for the final flush; below 6000 bytes everything goes out
+  // in the final flush.
+  EXPECT_EQ(exportToFile(thousandByteRules(12).bytes).writes, (std::vector<std::size_t>{6000, 6000}));
+  EXPECT_EQ(exportToFile(thousandByteRules(5).bytes).writes, (std::vector<std::size_t>{5000}));
+#endif
 }
 
+// The memory block is grown ahead of the text, not by each flush, and cut to the text and
+// its zero byte once at the end: 13,000 bytes take one growth and the cut, 70,000 bytes a
+// second growth. Each of these steps failing is out of memory.
 TEST(Export, OutOfMemoryAtEveryStep) {
   struct Case {
     const char* what;
+    int rules;
     Operation operation;
     int nth;
     FilterError code;
   };
   const Case cases[] = {
-      {"the one-byte output block", Operation::Alloc, 1, FILTER_OUT_OF_MEMORY},
-      {"growing at the first flush", Operation::ReAlloc, 1, FILTER_OUT_OF_MEMORY},
-      {"growing at a later flush", Operation::ReAlloc, 2, FILTER_OUT_OF_MEMORY},
-      {"locking the document", Operation::Lock, 1, FILTER_BAD_INPUT},
-      {"locking at the first flush", Operation::Lock, 2, FILTER_OUT_OF_MEMORY},
-      {"locking at the last flush", Operation::Lock, 4, FILTER_OUT_OF_MEMORY},
+      {"the one-byte output block", 13, Operation::Alloc, 1, FILTER_OUT_OF_MEMORY},
+      {"growing at the first flush", 13, Operation::ReAlloc, 1, FILTER_OUT_OF_MEMORY},
+      {"cutting the block to the text", 13, Operation::ReAlloc, 2, FILTER_OUT_OF_MEMORY},
+      {"no third reallocation", 13, Operation::ReAlloc, 3, FILTER_OK},
+      {"growing at a later flush", 70, Operation::ReAlloc, 2, FILTER_OUT_OF_MEMORY},
+      {"cutting the longer text", 70, Operation::ReAlloc, 3, FILTER_OUT_OF_MEMORY},
+      {"locking the document", 13, Operation::Lock, 1, FILTER_BAD_INPUT},
+      {"locking at the first flush", 13, Operation::Lock, 2, FILTER_OUT_OF_MEMORY},
+      {"locking at the last flush", 13, Operation::Lock, 4, FILTER_OUT_OF_MEMORY},
+      {"a lock at every flush and no more", 13, Operation::Lock, 5, FILTER_OK},
   };
-  const BuiltDocument doc = thousandByteRules(13);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(runExport(doc.bytes, {.failing = c.operation, .failingNth = c.nth}).code, c.code);
+    const Outcome outcome =
+        runExport(thousandByteRules(c.rules).bytes, {.failing = c.operation, .failingNth = c.nth});
+    EXPECT_EQ(outcome.code, c.code);
+    if (c.code == FILTER_OK) {
+      EXPECT_EQ(outcome.text.size(), 1000u * static_cast<std::size_t>(c.rules));
+    }
   }
 }
 
@@ -426,16 +459,6 @@ std::uint64_t fnv1a(std::string_view text) {
   return hash;
 }
 
-// The text and the write sizes as the header of recorded values spells them.
-std::string recordedForm(const std::string& text, const std::vector<std::size_t>& writes) {
-  char hash[32];
-  std::snprintf(hash, sizeof hash, "0x%016llX", static_cast<unsigned long long>(fnv1a(text)));
-  std::string out =
-      "kTextBytes = " + std::to_string(text.size()) + ", kTextHash = " + hash + "ull, kWrites = {";
-  for (const std::size_t size : writes) out += std::to_string(size) + ",";
-  return out + "}";
-}
-
 // The whole text of a document of thousands of varied styles, in memory and in a file, and
 // natively the size of every write: exactly as recorded before the export wrote its
 // declarations straight into the text buffer.
@@ -448,23 +471,14 @@ TEST(Export, ALargeDocumentGivesTheRecordedTextInTheRecordedWrites) {
   EXPECT_EQ(fnv1a(memory.text), recorded::kTextHash);
   EXPECT_TRUE(memory.zeroAfterText);
 
-  testing::TempFile file;
+  const FileExport written = exportToFile(doc.bytes);
+  ASSERT_EQ(written.outcome.code, FILTER_OK);
+  EXPECT_EQ(written.contents, memory.text);
+  EXPECT_EQ(written.outcome.byteCount, memory.text.size());
 #ifndef _WIN32
-  watchedWrites.clear();
-  watchedDescriptor = static_cast<int>(reinterpret_cast<std::intptr_t>(file.handle()));
+  EXPECT_EQ(written.writes,
+            std::vector<std::size_t>(std::begin(recorded::kWrites), std::end(recorded::kWrites)));
 #endif
-  const Outcome written = runExport(doc.bytes, {.file = file.handle()});
-#ifndef _WIN32
-  watchedDescriptor = -1;
-  const std::vector<std::size_t> expectedWrites(std::begin(recorded::kWrites), std::end(recorded::kWrites));
-  EXPECT_EQ(watchedWrites, expectedWrites);
-#else
-  const std::vector<std::size_t> watchedWrites;
-#endif
-  ASSERT_EQ(written.code, FILTER_OK);
-  EXPECT_EQ(file.contents(), memory.text) << recordedForm(memory.text, watchedWrites);
-  EXPECT_EQ(written.byteCount, memory.text.size());
-  if (::testing::Test::HasFailure()) std::printf("%s\n", recordedForm(memory.text, watchedWrites).c_str());
 }
 
 }  // namespace

@@ -11,6 +11,19 @@
 namespace cssfilter {
 namespace {
 
+// What one of the writers writes, as a string.
+template <typename... Parameters, typename... Arguments>
+std::string textOf(char* (*write)(char*, Parameters...), Arguments... arguments) {
+  char text[kNumberTextCapacity];
+  return std::string(text, write(text, static_cast<Parameters>(arguments)...));
+}
+
+std::string pointsText(std::int32_t twips) { return textOf(writePoints, twips); }
+std::string pixelsText(std::int32_t twips, int dpi) { return textOf(writePixels, twips, dpi); }
+std::string percentText(std::int32_t percent) { return textOf(writePercent, percent); }
+std::string hexColourText(std::uint32_t colour) { return textOf(writeHexColour, colour); }
+std::string generalNumberText(double value) { return textOf(writeGeneralNumber, value); }
+
 TEST(NumberFormat, Points) {
   struct Case {
     std::int32_t twips;
@@ -35,6 +48,16 @@ TEST(NumberFormat, Points) {
     SCOPED_TRACE(c.twips);
     EXPECT_EQ(pointsText(c.twips), c.text);
   }
+}
+
+// Points of small magnitudes are written from whole twentieths; they must read exactly as
+// the general notation of the quotient writes them, on both sides of where that shortcut
+// ends.
+TEST(NumberFormat, PointsAgreeWithTheGeneralNotationOfTheQuotient) {
+  for (std::int32_t twips = -200100; twips <= 200100; ++twips)
+    ASSERT_EQ(pointsText(twips), generalNumberText(twips / 20.0) + "pt") << "twips " << twips;
+  for (const std::int32_t twips : {INT32_MIN, INT32_MIN + 1, INT32_MAX, 19999999, 20000000, -20000000})
+    EXPECT_EQ(pointsText(twips), generalNumberText(twips / 20.0) + "pt") << "twips " << twips;
 }
 
 TEST(NumberFormat, GeneralNotationMatchesPercentG) {
@@ -102,11 +125,11 @@ TEST(NumberFormat, PercentAndColour) {
   EXPECT_EQ(percentText(0), "0%");
   EXPECT_EQ(percentText(32767), "32767%");
 
-  EXPECT_EQ(colourText(0x000080FF), "#FF8000");  // red in the low byte
-  EXPECT_EQ(colourText(0x00000000), "#000000");
-  EXPECT_EQ(colourText(0x00ABCDEF), "#EFCDAB");
-  EXPECT_EQ(colourText(0x40102030), "#302010");  // the top byte is ignored
-  EXPECT_EQ(colourText(0xFFFFFFFF), "#FFFFFF");
+  EXPECT_EQ(hexColourText(0x000080FF), "#FF8000");  // red in the low byte
+  EXPECT_EQ(hexColourText(0x00000000), "#000000");
+  EXPECT_EQ(hexColourText(0x00ABCDEF), "#EFCDAB");
+  EXPECT_EQ(hexColourText(0x40102030), "#302010");  // the top byte is ignored
+  EXPECT_EQ(hexColourText(0xFFFFFFFF), "#FFFFFF");
 }
 
 }  // namespace
