@@ -21,6 +21,9 @@ namespace {
 using Header = layout::RecordHeader;
 namespace attribute = layout::attribute;
 namespace paragraph_flag = layout::paragraph_flag;
+namespace border_flag = layout::border_flag;
+namespace list_type = layout::list_type;
+namespace bullet_char = layout::bullet_char;
 
 // One record of the export's copy, whose fixed header the walk has found complete.
 class Record {
@@ -220,7 +223,7 @@ void reduceAgainstParent(const StyleTableWalk& table, std::size_t index) {
   reset(Header::BorderFlags{}, 0, 0);
   reset(Header::BorderWidth{}, 0, 0);
   reset(Header::BorderDistance{}, 0, 0);
-  reset(Header::ListType{}, 1, 0);
+  reset(Header::ListType{}, list_type::kNoList, 0);
   reset(Header::NumberingLevel{}, 0, 0);
   reset(Header::ListWordA{}, 0, 0);
   reset(Header::ListWordB{}, 0, 0);
@@ -246,21 +249,21 @@ std::string_view alignmentOf(std::uint16_t paragraphFlags) {
 
 std::string_view listStyleTypeOf(std::uint16_t listType, std::uint8_t bulletChar) {
   switch (listType) {
-    case 3:
+    case list_type::kDecimal:
       return "decimal";
-    case 4:
+    case list_type::kLowerAlpha:
       return "lower-alpha";
-    case 5:
+    case list_type::kUpperAlpha:
       return "upper-alpha";
-    case 6:
+    case list_type::kUpperRoman:
       return "upper-roman";
-    case 7:
+    case list_type::kLowerRoman:
       return "lower-roman";
     default:
       break;
   }
-  if (bulletChar == 0x6F) return "circle";
-  if (bulletChar == 0x7F) return "square";
+  if (bulletChar == bullet_char::kCircle) return "circle";
+  if (bulletChar == bullet_char::kSquare) return "square";
   return "disc";
 }
 
@@ -304,21 +307,22 @@ void writeParagraphDeclarations(const Record& record, int screenDpi, CssWriter& 
 
   const std::uint16_t lineSpacing = record.get<Header::LineSpacing>();
   if (lineSpacing != 0)
-    out.declaration(property::kLineHeight, (lineSpacing & 0x8000u) ? number(writePoints, lineSpacing & 0x7FFF)
-                                                                   : number(writePercent, lineSpacing));
+    out.declaration(property::kLineHeight, (lineSpacing & layout::kLineSpacingTwips)
+                                               ? number(writePoints, lineSpacing & ~layout::kLineSpacingTwips)
+                                               : number(writePercent, lineSpacing));
 
   const std::uint16_t borders = record.get<Header::BorderFlags>();
-  if ((borders & 0x0Fu) != 0) {
+  if ((borders & border_flag::kSides) != 0) {
     char widthText[kNumberTextCapacity];
     const std::string_view width(
         widthText, static_cast<std::size_t>(
                        writePixels(widthText, record.get<Header::BorderWidth>(), screenDpi) - widthText));
-    const std::string_view lineStyle = (borders & 0x40u) ? "double" : "solid";
+    const std::string_view lineStyle = (borders & border_flag::kDouble) ? "double" : "solid";
     static constexpr Border kBorders[] = {
-        {0x01, property::kBorderLeftWidth, property::kBorderLeftStyle},
-        {0x02, property::kBorderRightWidth, property::kBorderRightStyle},
-        {0x04, property::kBorderTopWidth, property::kBorderTopStyle},
-        {0x08, property::kBorderBottomWidth, property::kBorderBottomStyle},
+        {border_flag::kLeft, property::kBorderLeftWidth, property::kBorderLeftStyle},
+        {border_flag::kRight, property::kBorderRightWidth, property::kBorderRightStyle},
+        {border_flag::kTop, property::kBorderTopWidth, property::kBorderTopStyle},
+        {border_flag::kBottom, property::kBorderBottomWidth, property::kBorderBottomStyle},
     };
     for (const Border& border : kBorders) {
       if (!(borders & border.bit)) continue;
@@ -328,17 +332,17 @@ void writeParagraphDeclarations(const Record& record, int screenDpi, CssWriter& 
     // The paddings come in their own order: top, right, bottom, left.
     const std::string_view padding = number(writePoints, record.get<Header::BorderDistance>());
     static constexpr std::pair<std::uint16_t, PropertyId> kPaddings[] = {
-        {0x04, property::kPaddingTop},
-        {0x02, property::kPaddingRight},
-        {0x08, property::kPaddingBottom},
-        {0x01, property::kPaddingLeft},
+        {border_flag::kTop, property::kPaddingTop},
+        {border_flag::kRight, property::kPaddingRight},
+        {border_flag::kBottom, property::kPaddingBottom},
+        {border_flag::kLeft, property::kPaddingLeft},
     };
     for (const auto& [bit, id] : kPaddings)
       if (borders & bit) out.declaration(id, padding);
   }
 
   const std::uint16_t listType = record.get<Header::ListType>();
-  if (listType != 1) {
+  if (listType != list_type::kNoList) {
     out.declaration(property::kListStyleType, listStyleTypeOf(listType, record.get<Header::BulletChar>()));
     out.declaration(property::kListStylePosition,
                     record.get<Header::FirstLineIndent>() < 0 ? "outside" : "inside");
