@@ -1,6 +1,6 @@
 // Fuzz target for the round trip a host makes: CSS text through QZ_Import, the records
 // placed in an export-form document, QZ_Export to text, and that text imported and
-// exported again.
+// exported again until the text settles.
 //
 // One round is not a fixed point for every text, because the two directions read some
 // things differently on purpose, for example:
@@ -13,14 +13,19 @@
 //   - widow and orphan control that the text switched off is not written, and the next
 //     import, seeing no widows or orphans, gives the default of two lines;
 //   - a length that overflows its 16-bit field is written negative (margin-left: 2000pt
-//     comes out as -1276.8pt), and a negative margin is not read back.
-// Each of those rereads already gives text that reads back the same way, so the target
-// checks, with E1 the first export and E(n+1) the export of the import of En:
+//     comes out as -1276.8pt), and a negative margin is not read back;
+//   - a record without a list has listType 0, which the export writes as a disc list, and
+//     a list placed inside takes the indent away; so list-style-type: none (listType 1 with
+//     the list's indent) goes round three times: a margin and no list, then the margin with
+//     a disc list inside, then the disc list without the margin.
+// Each round only takes away what the text of the last export cannot say again, so the trip
+// settles. The target checks, with E1 the first export and E(n+1) the export of the
+// import of En:
 //   1. every export text is a sequence of rules in the writer's exact layout;
-//   2. no rule is lost: every rule of E1 comes back as a record of the next import, under
-//      its name and in its place, E2 has a rule for each of them in the same order, and so
-//      does the import of E2;
-//   3. the round trip settles after one round: E3 equals E2 byte for byte.
+//   2. no rule is lost: every rule of E1 comes back as a record of each later import, under
+//      its name and in its place, and each later export writes a rule for it again;
+//   3. the round trip settles by the fourth export: E(n+1) equals En byte for byte for some
+//      n of 3 or less (the longest chain above needs n = 3).
 // The records go into the document after a first style named "[NORMAL]", as a host's
 // document starts, so that the export's skipping of the first style of that name never
 // takes an imported one (the reader makes selectors of texts like [normal]). An E1 that
@@ -137,6 +142,9 @@ Exported exportRecords(const Imported& imported) {
   return exported;
 }
 
+// The export by which the trip must have settled.
+constexpr int kMaxExports = 4;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -151,17 +159,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto mark = e1.text.substr(0, 2);
   if (mark == "\xFF\xFE" || mark == "\xFE\xFF") return 0;
 
-  const auto second = importText(e1.text);
-  check(second.has_value());
-  check(second->names == names);  // every rule written comes back as a record, in place
-  const Exported e2 = exportRecords(*second);
-  check(e2.result == FILTER_OK);
-  check(ruleNames(e2.text) == names);  // and is written again
-
-  const auto third = importText(e2.text);
-  check(third.has_value() && third->names == names);
-  const Exported e3 = exportRecords(*third);
-  check(e3.result == FILTER_OK);
-  check(e3.text == e2.text);
+  std::string previous = e1.text;
+  for (int exports = 2; exports <= kMaxExports; ++exports) {
+    const auto imported = importText(previous);
+    check(imported.has_value());
+    check(imported->names == names);  // every rule written comes back as a record, in place
+    const Exported next = exportRecords(*imported);
+    check(next.result == FILTER_OK);
+    check(ruleNames(next.text) == names);  // and is written again
+    if (next.text == previous) return 0;   // settled
+    previous = next.text;
+  }
+  check(false);  // still changing after the last export
   return 0;
 }
