@@ -110,9 +110,10 @@ static HGLOBAL exportFormOf(HGLOBAL imported, uint16_t version) {
   unsigned char* out;
 
   if (in == NULL) return NULL;
-  blockSize = GlobalSize(imported);
-  /* Import form header: blockSize, firstRecordOffset (16), the constant 100, recordCount. */
-  if (blockSize < 16 || get32(in) != blockSize || get32(in + 4) != 16 || get32(in + 12) > 0xFFFF) {
+  /* Import form header: blockSize, firstRecordOffset (16), the constant 100, recordCount.
+   * GlobalSize may round the block up, so the header's size is the one that counts. */
+  blockSize = GlobalSize(imported) >= 16 ? get32(in) : 0;
+  if (blockSize < 16 || blockSize > GlobalSize(imported) || get32(in + 4) != 16 || get32(in + 12) > 0xFFFF) {
     GlobalUnlock(imported);
     return NULL;
   }
@@ -216,7 +217,13 @@ int main(int argc, char** argv) {
     fprintf(stderr, "host: QZ_Import returned %u\n", (unsigned)result);
     goto done;
   }
-  printf("imported %lu bytes\n", (unsigned long)GlobalSize(imported));
+  {
+    const unsigned char* header = (const unsigned char*)GlobalLock(imported);
+    if (header != NULL) {
+      printf("imported %lu records\n", get32(header + 12));
+      GlobalUnlock(imported);
+    }
+  }
 
   /* The block QZ_Import returns is not what QZ_Export reads: place its records in an
    * export-form document of a version the filter accepts. */

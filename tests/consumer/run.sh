@@ -1,6 +1,8 @@
 #!/bin/sh
-# Builds tests/consumer/consumer.c the three ways an outside project would and has each
-# import the bundled example, whose document must equal examples/article.doc:
+# Installs the release build into a temporary prefix, runs the installed tool's round trip
+# of the bundled example, and builds tests/consumer/consumer.c the three ways an outside
+# project would, each importing the bundled example to a document that must equal
+# examples/article.doc:
 #   - against an install of the release build, through find_package(cssfilter CONFIG)
 #   - against the same install, through pkg-config
 #   - with add_subdirectory of the source tree
@@ -25,6 +27,14 @@ check() {
 }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
+
+# The installed tool finds the installed library on its own.
+"$work/prefix/bin/cssfilter" convert "$example" "$work/converted.css"
+if ! cmp "$work/converted.css" "$root/examples/article.converted.css"; then
+  echo "consumer: the installed tool's round trip differs from examples/article.converted.css" >&2
+  exit 1
+fi
+echo "consumer (installed tool): the round trip equals examples/article.converted.css"
 
 cmake -S "$root/tests/consumer" -B "$work/find_package" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/find_package" >/dev/null
