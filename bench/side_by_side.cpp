@@ -11,6 +11,7 @@
 //   side_by_side export-scale STYLES  STYLES, 4x and 16x as many styles
 //   side_by_side import-once FILE     one QZ_Import, for an instruction count
 //   side_by_side export-once STYLES   one QZ_Export into memory, for an instruction count
+//   side_by_side probe-cost -         natively: pointer probes with few and with 65,000 mappings
 //
 // Peak heap counts the C++ allocations of the whole process (this program's own are made
 // before the call), so it is measured where the library's allocations reach this
@@ -32,7 +33,9 @@
 #include "format/layout.h"
 
 #ifndef _WIN32
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -314,6 +317,56 @@ std::string scaled(const std::string& text, int copies) {
   return out;
 }
 
+#ifndef _WIN32
+std::size_t mappingCount() {
+  std::ifstream maps("/proc/self/maps");
+  std::size_t lines = 0;
+  for (std::string line; std::getline(maps, line);) ++lines;
+  return lines;
+}
+
+// Microseconds per call of `call`, over `calls` calls.
+template <typename Call>
+double microsecondsPer(int calls, Call call) {
+  const auto start = Clock::now();
+  for (int i = 0; i < calls; ++i) call();
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / calls;
+}
+
+// What the pointer probes cost in a process with its own few mappings and in one with tens
+// of thousands, as a large host has: GetFilterInfo (a read and a write probe of the
+// caller's record and nothing else) and the import of one tiny rule.
+void printProbeCost() {
+  const auto measure = [] {
+    FilterInfo info{};
+    const double infoCost = microsecondsPer(2000, [&] {
+      info.size = sizeof info;
+      GetFilterInfo(&info);
+    });
+    const double importCost = microsecondsPer(200, [] {
+      HGLOBAL document = nullptr;
+      if (QZ_Import(nullptr, nullptr, "p { color: red }", &document, nullptr, nullptr) == FILTER_OK)
+        GlobalFree(document);
+    });
+    std::printf("probe-cost mappings=%zu filter_info_us=%.3f tiny_import_us=%.3f\n", mappingCount(), infoCost,
+                importCost);
+  };
+  measure();
+  // Every other page read-only, so that no two neighbours merge into one mapping.
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  constexpr std::size_t kPages = 130000;
+  auto* area = static_cast<unsigned char*>(mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE,
+                                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+  if (area == MAP_FAILED) return;
+  for (std::size_t i = 1; i < kPages && mappingCount() < 65000; i += 2000) {
+    for (std::size_t j = i; j < i + 2000 && j < kPages; j += 2)
+      if (mprotect(area + j * page, page, PROT_READ) != 0) break;
+  }
+  measure();
+  munmap(area, kPages * page);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -364,6 +417,10 @@ int main(int argc, char** argv) {
     HGLOBAL document = blockOf(bytes);
     printExport("export", styles, bytes.size(), exportOnce(document));
     GlobalFree(document);
+#ifndef _WIN32
+  } else if (mode == "probe-cost") {
+    printProbeCost();
+#endif
   } else {
     std::fprintf(stderr, "side_by_side: unknown mode %s\n", mode.c_str());
     return 2;

@@ -93,6 +93,59 @@ TEST(GlobalMemory, ReAllocKeepsContentsAndZeroFillsGrowth) {
   EXPECT_EQ(globalFree(block), nullptr);
 }
 
+// Blocks of a megabyte and more are kept in mappings of their own off Windows; whatever
+// holds them, growing after a shrink zero-fills every byte the block did not hold just
+// before, including bytes it held at an earlier, larger size.
+TEST(GlobalMemory, LargeBlocksKeepTheirContentsThroughGrowthAndShrinking) {
+  constexpr std::size_t kMegabyte = 1 << 20;
+  GlobalHandle block = globalAlloc(kMovableZeroed, 1000);
+  ASSERT_NE(block, nullptr);
+  fillCounting(static_cast<unsigned char*>(globalLock(block)), 1000);
+  globalUnlock(block);
+
+  const auto check = [&](std::size_t size, std::size_t counting, std::size_t zeroFrom) {
+    ASSERT_EQ(globalSize(block), size);
+    const auto* data = static_cast<const unsigned char*>(globalLock(block));
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(isCounting(data, counting));
+    EXPECT_TRUE(allBytesAre(data, zeroFrom, size, 0));
+    globalUnlock(block);
+  };
+  block = globalReAlloc(block, 3 * kMegabyte, kMovableZeroed);
+  ASSERT_NE(block, nullptr);
+  check(3 * kMegabyte, 1000, 1000);
+  std::memset(static_cast<unsigned char*>(globalLock(block)) + 1000, 0x77, 3 * kMegabyte - 1000);
+  globalUnlock(block);
+
+  block = globalReAlloc(block, kMegabyte + kMegabyte / 2, kMovableZeroed);
+  ASSERT_NE(block, nullptr);
+  block = globalReAlloc(block, 5 * kMegabyte, kMovableZeroed);
+  ASSERT_NE(block, nullptr);
+  check(5 * kMegabyte, 1000, kMegabyte + kMegabyte / 2);
+  {
+    const auto* data = static_cast<const unsigned char*>(globalLock(block));
+    EXPECT_TRUE(allBytesAre(data, 1000, kMegabyte + kMegabyte / 2, 0x77));
+    globalUnlock(block);
+  }
+#ifndef _WIN32
+  // Growth without zero-filling is not zero here, so that no caller can rely on it.
+  block = globalReAlloc(block, 6 * kMegabyte, kGlobalMoveable);
+  ASSERT_NE(block, nullptr);
+  {
+    const auto* data = static_cast<const unsigned char*>(globalLock(block));
+    EXPECT_TRUE(allBytesAre(data, 5 * kMegabyte, 6 * kMegabyte, 0xCD));
+    globalUnlock(block);
+  }
+#endif
+  block = globalReAlloc(block, 10, kGlobalMoveable);
+  ASSERT_NE(block, nullptr);
+  check(10, 10, 10);
+  block = globalReAlloc(block, 2 * kMegabyte, kMovableZeroed);
+  ASSERT_NE(block, nullptr);
+  check(2 * kMegabyte, 10, 10);
+  EXPECT_EQ(globalFree(block), nullptr);
+}
+
 // With GMEM_MOVEABLE a locked block may still be resized and moved; its lock count stays
 // with the handle and the caller locks again for the new address.
 TEST(GlobalMemory, ReAllocOfLockedBlockKeepsItsLock) {

@@ -11,6 +11,12 @@
 
 #include "support/protected_pages.h"
 
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace cssfilter::platform {
 namespace {
 
@@ -151,6 +157,79 @@ TEST(Probe, TerminatedCopiesHoldTheTextUpToItsTerminator) {
   EXPECT_EQ(copy, std::string(page, 'r'));
   EXPECT_EQ(pages.readOnly()[0], 'r') << "copying changed nothing";
 }
+
+#ifndef _WIN32
+// The checks of a process with tens of thousands of mappings, as a large host has: the
+// probes still tell writable, read-only and unmapped pages apart, and a write probe leaves
+// what it probed as it was. Returns what went wrong, one line each.
+std::string probeAmongManyMappings() {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  constexpr std::size_t kPages = 80000;  // every other page read-only: a mapping each
+  auto* area = static_cast<unsigned char*>(mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE,
+                                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+  if (area == MAP_FAILED) return "no mapping\n";
+  // Page 1 has no access; from page 2 on, the even pages are writable and the odd ones
+  // read-only, as far as the system lets a process have mappings.
+  std::string failures;
+  const auto expect = [&failures](bool holds, const std::string& what) {
+    if (!holds) failures += what + "\n";
+  };
+  for (std::size_t i = 0; i < kPages; i += 2) area[i * page] = static_cast<unsigned char>(i / 2 + 1);
+  expect(mprotect(area + page, page, PROT_NONE) == 0, "no no-access page");
+  std::size_t readOnlyPages = 0;
+  for (std::size_t i = 3; i + 2 < kPages; i += 2) {
+    if (mprotect(area + i * page, page, PROT_READ) != 0) break;  // the system's limit on mappings
+    ++readOnlyPages;
+  }
+  expect(readOnlyPages > 20000, "only " + std::to_string(readOnlyPages) + " mappings could be made");
+  const std::size_t last = 2 * readOnlyPages + 1;  // the last read-only page
+
+  for (const std::size_t i : {std::size_t{2}, std::size_t{4}, last - 1}) {
+    const std::string at = " at page " + std::to_string(i);
+    expect(!isBadWritePtr(area + i * page, page), "writable page refused" + at);
+    expect(!isBadReadPtr(area + i * page + 1, 2 * page - 2), "readable pages refused" + at);
+    expect(isBadWritePtr(area + i * page + 1, page), "write into a read-only page accepted" + at);
+    expect(isBadWritePtr(area + (i + 1) * page, 1), "read-only page accepted for writing" + at);
+  }
+  expect(!isBadReadPtr(area, page) && !isBadWritePtr(area, page), "page before the no-access page refused");
+  expect(isBadReadPtr(area, page + 1), "no-access page accepted for reading");
+  expect(isBadWritePtr(area + page, 1), "no-access page accepted for writing");
+  expect(!isBadReadPtr(area + 2 * page, (last - 1) * page), "the whole readable range refused");
+  expect(isBadWritePtr(area + 2 * page, (last - 1) * page), "the whole range accepted for writing");
+  for (std::size_t i = 2; i + 1 < last; i += 2) {
+    if (area[i * page] != static_cast<unsigned char>(i / 2 + 1) || area[i * page + 1] != 0) {
+      failures += "a probe changed page " + std::to_string(i) + "\n";
+      break;
+    }
+  }
+  munmap(area, kPages * page);
+  return failures;
+}
+
+// In a process of its own, so that its mappings stay out of every other test.
+TEST(Probe, ManyMappingsStillGiveTheRightAnswers) {
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(channel[0]);
+    const std::string failures = probeAmongManyMappings();
+    const ssize_t written = write(channel[1], failures.data(), failures.size());
+    _exit(written == static_cast<ssize_t>(failures.size()) ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string failures;
+  char piece[256];
+  for (ssize_t got; (got = read(channel[0], piece, sizeof piece)) > 0;)
+    failures.append(piece, static_cast<std::size_t>(got));
+  close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(failures, "");
+}
+#endif
 
 }  // namespace
 }  // namespace cssfilter::platform

@@ -1,7 +1,11 @@
 // Probing caller memory off Windows, without signal handlers and without touching the memory
 // directly. Reads go through process_vm_readv on our own process, which fails with EFAULT
-// instead of faulting; writability comes from the protections in /proc/self/maps. Both see
-// null, unmapped and PROT_NONE pages as bad and read-only pages as readable only.
+// instead of faulting. A write probe reads one byte of every page that way and writes the
+// same byte back with process_vm_writev, which, like a store, is refused for a page that
+// is not writable: the way the Windows probe works, at a cost that does not depend on how
+// many mappings the process has. Both see null, unmapped and PROT_NONE pages as bad and
+// read-only pages as readable only. Only where the system refuses these calls (a
+// restrictive seccomp filter) are the protections taken from /proc/self/maps.
 #include "platform/probe.h"
 
 #include <fcntl.h>
@@ -19,7 +23,7 @@ namespace {
 // Every page size Linux uses is a multiple of this, so a piece of memory that starts at a
 // multiple of it and is no longer than it lies within one page.
 constexpr std::uintptr_t kGranule = 4096;
-// Remote pieces per process_vm_readv call; below every system's IOV_MAX.
+// Remote pieces per process_vm_readv or process_vm_writev call; below every system's IOV_MAX.
 constexpr std::size_t kPiecesPerCall = 512;
 
 enum class Outcome { Good, Bad, Unavailable };
@@ -47,10 +51,21 @@ Outcome copyOwnMemory(void* local, std::uintptr_t remote, std::size_t bytes) {
   }
 }
 
-// Reads one byte of every granule of [first, last], a batch of granules per call.
-Outcome readEveryGranule(std::uintptr_t first, std::uintptr_t last) {
-  unsigned char sink[kPiecesPerCall];
-  iovec local{sink, 0};
+// The outcome of a process_vm_readv or process_vm_writev call that was to move `expected`
+// bytes and returned `done`.
+Outcome outcomeOf(ssize_t done, std::size_t expected) {
+  if (done < 0) return errno == EFAULT || errno == ENOMEM ? Outcome::Bad : Outcome::Unavailable;
+  return static_cast<std::size_t>(done) == expected ? Outcome::Good : Outcome::Bad;
+}
+
+// Reads one byte of every granule of [first, last], a batch of granules per call. With
+// `writeBack`, each batch's bytes are then written back where they were read: the same
+// values, so a writable page is left as it was (as with the Windows probe, a store made by
+// another thread to one of those very bytes between the read and the write-back would be
+// undone), and a page that cannot be written refuses them.
+Outcome touchEveryGranule(std::uintptr_t first, std::uintptr_t last, bool writeBack) {
+  unsigned char bytes[kPiecesPerCall];
+  iovec local{bytes, 0};
   iovec remote[kPiecesPerCall];
   std::uintptr_t next = first;
   bool more = true;
@@ -63,12 +78,18 @@ Outcome readEveryGranule(std::uintptr_t first, std::uintptr_t last) {
       next = following;
     }
     local.iov_len = pieces;
-    ssize_t got;
+    ssize_t done;
     do {
-      got = process_vm_readv(getpid(), &local, 1, remote, pieces, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return errno == EFAULT || errno == ENOMEM ? Outcome::Bad : Outcome::Unavailable;
-    if (static_cast<std::size_t>(got) != pieces) return Outcome::Bad;
+      done = process_vm_readv(getpid(), &local, 1, remote, pieces, 0);
+    } while (done < 0 && errno == EINTR);
+    Outcome outcome = outcomeOf(done, pieces);
+    if (outcome == Outcome::Good && writeBack) {
+      do {
+        done = process_vm_writev(getpid(), &local, 1, remote, pieces, 0);
+      } while (done < 0 && errno == EINTR);
+      outcome = outcomeOf(done, pieces);
+    }
+    if (outcome != Outcome::Good) return outcome;
   }
   return Outcome::Good;
 }
@@ -134,7 +155,7 @@ bool mappingsAllow(std::uintptr_t first, std::uintptr_t last, bool needWrite) {
 }
 
 bool isReadable(std::uintptr_t first, std::uintptr_t last) {
-  const Outcome outcome = readEveryGranule(first, last);
+  const Outcome outcome = touchEveryGranule(first, last, false);
   if (outcome != Outcome::Unavailable) return outcome == Outcome::Good;
   return mappingsAllow(first, last, false);
 }
@@ -155,9 +176,11 @@ bool isBadWritePtr(void* address, std::size_t bytes) {
   std::uintptr_t last = 0;
   if (!lastAddress(address, bytes, last)) return true;
   const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(address);
-  // The map gives the protections; the read also refuses pages that are mapped but have
-  // nothing behind them (a file mapping beyond the end of its file).
-  return !mappingsAllow(first, last, true) || !isReadable(first, last);
+  const Outcome outcome = touchEveryGranule(first, last, true);
+  if (outcome != Outcome::Unavailable) return outcome != Outcome::Good;
+  // Without those calls the map gives the protections; it cannot tell a file mapping
+  // beyond the end of its file, which the read and write refuse.
+  return !mappingsAllow(first, last, true);
 }
 
 bool isBadStringPtr(const char* text, std::size_t maxBytes) {
