@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "css/char_class.h"
 #include "css/scanner.h"
 #include "css/shorthand.h"
 #include "model/model_factory.h"
+#include "vocabulary/char_class.h"
 
 namespace cssfilter {
 namespace {

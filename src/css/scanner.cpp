@@ -1,9 +1,10 @@
 // The scanner: source text into selector texts and block texts.
 #include "css/scanner.h"
 
+#include <cassert>
 #include <cstring>
 
-#include "css/char_class.h"
+#include "vocabulary/char_class.h"
 
 namespace cssfilter {
 namespace {
@@ -67,6 +68,9 @@ bool StylesheetReader::skipCommentAtCursor() {
 }
 
 void StylesheetReader::scanStep() {
+  // A block text is read only from SelectorRead or AtRule; the caller moves BlockRead back
+  // to Start before the next step.
+  assert(state_ != ParserState::BlockRead);
   unit_.clear();
   while (!atEnd() && isWhiteSpace(source_[cursor_])) ++cursor_;
   while (!atEnd()) {

@@ -2,9 +2,9 @@
 // declarations.
 #include "css/shorthand.h"
 
-#include "css/char_class.h"
-#include "css/text.h"
 #include "css/values.h"
+#include "vocabulary/char_class.h"
+#include "vocabulary/text.h"
 
 namespace cssfilter {
 namespace {
@@ -14,13 +14,10 @@ enum Side : std::size_t { kTop = 0, kRight = 1, kBottom = 2, kLeft = 3 };
 // "2px", "4px" or "6px" for the pixels of a border width keyword.
 std::string pixels(int n) { return std::string(1, static_cast<char>('0' + n)) + "px"; }
 
-bool isQuote(char c) { return c == '\'' || c == '"'; }
-
 }  // namespace
 
 std::vector<std::string> splitWords(std::string_view value) {
-  std::string text(value);
-  unquote(text);
+  std::string text(withoutEnclosingQuotes(value));
   text.push_back(' ');
   std::vector<std::string> words;
   std::size_t start = 0;
@@ -82,8 +79,8 @@ void expandBorder(DeclarationList& list, std::string_view value) {
     } else if (isBorderStyle(word)) {
       styles.push_back(std::move(word));
     } else if (isColour(word)) {
-      colours.push_back(std::move(word));  // trimmed, and a name folded to lower case
-    } else if (const int n = borderWidthKeyword(word); n != 0) {
+      colours.push_back(colourAsStored(word));
+    } else if (const int n = borderWidthKeyword(trimmedRight(word)); n != 0) {
       widths.push_back(pixels(n));
     }
   }
@@ -111,7 +108,7 @@ void expandBorderSide(DeclarationList& list, std::string_view side, std::string_
     } else if (isBorderStyle(word)) {
       addDeclaration(list, propertyName("-style"), word);
     } else if (isColour(word)) {
-      addDeclaration(list, propertyName("-color"), word);
+      addDeclaration(list, propertyName("-color"), colourAsStored(word));
     }
   }
 }
@@ -140,9 +137,9 @@ void expandListStyle(DeclarationList& list, std::string_view value) {
 }
 
 void expandBackground(DeclarationList& list, std::string_view value) {
-  for (std::string& word : splitWords(value)) {
+  for (const std::string& word : splitWords(value)) {
     if (isColour(word)) {
-      addDeclaration(list, property::kBackgroundColor, word);
+      addDeclaration(list, property::kBackgroundColor, colourAsStored(word));
       return;
     }
   }

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "css/vocabulary.h"
 #include "model/declaration.h"
+#include "vocabulary/vocabulary.h"
 
 namespace cssfilter {
 

@@ -3,16 +3,14 @@
 
 #include <array>
 
-#include "css/char_class.h"
-#include "css/text.h"
 #include "model/colour.h"
 #include "model/model_factory.h"
+#include "vocabulary/char_class.h"
+#include "vocabulary/colour_names.h"
+#include "vocabulary/text.h"
 
 namespace cssfilter {
 namespace {
-
-// No keyword has more than 20 characters; a longer text cannot name one.
-constexpr std::size_t kLongestKeyword = 20;
 
 // Border width keywords in the order that gives their pixels: position i is 2 i + 2.
 constexpr std::array<std::string_view, 3> kBorderWidthKeywords = {"thin", "medium", "thick"};
@@ -38,13 +36,6 @@ constexpr bool inRange(ValueId k, ValueId first, ValueId last) { return k >= fir
 
 }  // namespace
 
-ValueId foldedValueIdOf(std::string_view text) {
-  if (text.size() > kLongestKeyword) return value::kUnknown;
-  char folded[kLongestKeyword];
-  for (std::size_t i = 0; i < text.size(); ++i) folded[i] = foldAscii(text[i]);
-  return valueIdOf(std::string_view(folded, text.size()));
-}
-
 bool isLength(std::string_view text) {
   if (text.empty()) return false;
   if (!isDigit(text[0]) && text[0] != '-' && text[0] != '.') return false;
@@ -62,8 +53,8 @@ bool isInteger(std::string_view text) {
   return true;
 }
 
-bool isColour(std::string& text) {
-  trimRight(text);
+bool isColour(std::string_view text) {
+  text = trimmedRight(text);
   if (text.size() < 3) return false;
   if (text.starts_with("rgb")) return true;
   if (text[0] == '#') {
@@ -72,8 +63,16 @@ bool isColour(std::string& text) {
       if (!isHexDigit(text[i])) return false;
     return true;
   }
-  toLowerAscii(text);
-  return isColourName(text);
+  char buffer[kLongestColourName];
+  const std::string_view name = foldedInto(text, buffer);
+  return !name.empty() && isColourName(name);
+}
+
+std::string colourAsStored(std::string_view text) {
+  text = trimmedRight(text);
+  std::string stored(text);
+  if (text.size() >= 3 && !text.starts_with("rgb") && text[0] != '#') toLowerAscii(stored);
+  return stored;
 }
 
 bool isBorderStyle(std::string_view text) {
@@ -81,10 +80,8 @@ bool isBorderStyle(std::string_view text) {
 }
 
 int borderWidthKeyword(std::string_view text) {
-  if (text.size() > kLongestKeyword) return 0;
-  char folded[kLongestKeyword];
-  for (std::size_t i = 0; i < text.size(); ++i) folded[i] = foldAscii(text[i]);
-  const std::string_view word(folded, text.size());
+  char buffer[kLongestKeyword];
+  const std::string_view word = foldedInto(text, buffer);
   for (std::size_t i = 0; i < kBorderWidthKeywords.size(); ++i)
     if (word == kBorderWidthKeywords[i]) return static_cast<int>(2 * i + 2);
   return 0;

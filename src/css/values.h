@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "css/vocabulary.h"
 #include "model/declaration.h"
+#include "vocabulary/vocabulary.h"
 
 namespace cssfilter {
 
@@ -27,17 +27,16 @@ bool isValidValue(PropertyId id, std::string_view text);
 bool isLength(std::string_view text);
 // Only digits; the empty text counts as an integer.
 bool isInteger(std::string_view text);
-// "rgb..." (lower case), "#rgb", "#rrggbb" or a name of the colour table. Changes `text`:
-// its trailing white space is removed and, when it is tested as a name, it is folded to
-// lower case; the shorthand expansion stores the text as left here.
-bool isColour(std::string& text);
+// "rgb..." (lower case), "#rgb", "#rrggbb" or a name of the colour table in any letter
+// case, trailing white space ignored.
+bool isColour(std::string_view text);
+// The text a shorthand stores for a word that isColour accepts: without its trailing white
+// space and, unless it starts with "#" or "rgb", with its letters folded to lower case.
+std::string colourAsStored(std::string_view text);
 // "none" or one of the nine border styles, in any letter case.
 bool isBorderStyle(std::string_view text);
 // Pixels of a border width keyword in any letter case: "thin" 2, "medium" 4, "thick" 6;
 // 0 for anything else.
 int borderWidthKeyword(std::string_view text);
-
-// The keyword `text` names once its ASCII letters are folded to lower case; 0 when none.
-ValueId foldedValueIdOf(std::string_view text);
 
 }  // namespace cssfilter

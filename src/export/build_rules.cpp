@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "css/vocabulary.h"
 #include "export/number_format.h"
 #include "format/filter_failure.h"
 #include "format/layout.h"
 #include "format/style_table.h"
 #include "platform/codepage.h"
+#include "vocabulary/vocabulary.h"
 
 namespace cssfilter {
 namespace {

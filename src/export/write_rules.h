@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "css/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 namespace cssfilter {
 

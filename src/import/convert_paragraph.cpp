@@ -9,6 +9,7 @@
 
 #include "import/importer.h"
 #include "model/length.h"
+#include "vocabulary/text.h"
 
 namespace cssfilter {
 namespace {
@@ -19,17 +20,6 @@ namespace paragraph_flag = layout::paragraph_flag;
 namespace entry_kind = layout::entry_kind;
 namespace code = layout::keyword_code;
 using layout::AttributeEntry;
-
-constexpr bool isWhiteSpace(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
-
-bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) {
-  if (text.size() != lowerCase.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = (text[i] >= 'A' && text[i] <= 'Z') ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-    if (c != lowerCase[i]) return false;
-  }
-  return true;
-}
 
 // A decimal integer as a C library reads one: leading white space, an optional sign, then
 // digits up to the first other character; no digits give 0. Saturates instead of
@@ -45,12 +35,6 @@ std::int64_t readInteger(std::string_view text) {
     value = std::min(value * 10 + (text[i] - '0'), limit + 1);
   return negative ? -value : value;
 }
-
-// The low 16 bits of a twips or percentage value, for the 16-bit header fields.
-constexpr std::uint16_t low16(std::int64_t value) {
-  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(value));
-}
-constexpr std::int16_t signedLow16(std::int64_t value) { return static_cast<std::int16_t>(low16(value)); }
 
 // Border line styles of the summary: 7 double, 6 any other visible line, 2 no line.
 constexpr int kDoubleLine = 7, kSingleLine = 6, kNoLine = 2;
@@ -77,6 +61,15 @@ enum Side { kLeftSide = 0, kTopSide = 1, kRightSide = 2, kBottomSide = 3 };
 
 // The summary position of a border property, for the per-side families that run top,
 // right, bottom, left.
+static_assert(property::kBorderRightWidth == property::kBorderTopWidth + 1 &&
+              property::kBorderBottomWidth == property::kBorderTopWidth + 2 &&
+              property::kBorderLeftWidth == property::kBorderTopWidth + 3);
+static_assert(property::kBorderRightStyle == property::kBorderTopStyle + 1 &&
+              property::kBorderBottomStyle == property::kBorderTopStyle + 2 &&
+              property::kBorderLeftStyle == property::kBorderTopStyle + 3);
+static_assert(property::kMarginRight == property::kMarginTop + 1 &&
+              property::kMarginBottom == property::kMarginTop + 2 &&
+              property::kMarginLeft == property::kMarginTop + 3);
 constexpr Side sideOfTopRightBottomLeft(int offset) {
   constexpr Side order[4] = {kTopSide, kRightSide, kBottomSide, kLeftSide};
   return order[offset];
@@ -123,7 +116,7 @@ void Importer::convertParagraph() {
 
   if (const std::string& lineHeight = valueText(property::kLineHeight); !lineHeight.empty()) {
     std::optional<std::uint16_t> spacing;
-    if (equalsIgnoringCase(lineHeight, "normal")) {
+    if (equalsFolded(lineHeight, "normal")) {
       spacing = 100;
     } else {
       const LengthValue length = lengthOf(lineHeight);

@@ -15,7 +15,7 @@ struct DisplayChoice {
   std::optional<std::uint32_t> code;  // the display entry's keyword code, if one is written
   std::optional<std::uint16_t> kind;  // the style kind, when the display value sets one
   bool tableMode = false;
-  bool goOn = true;  // false: the record ends after its display entry
+  bool convertsFurther = true;  // false: the record ends after its display entry
 };
 
 // The choice for a declared display keyword; a style without one is decided by its cell
@@ -96,7 +96,7 @@ void Importer::convertStyle() {
   if (choice.kind) setHeader<RecordHeader::StyleKind>(*choice.kind);
   tableMode_ = choice.tableMode;
   if (choice.code) writeDisplayEntry(*choice.code);
-  if (!choice.goOn) return;
+  if (!choice.convertsFurther) return;
 
   if (tableMode_) convertTableCell();
   convertParagraph();
@@ -110,6 +110,15 @@ void Importer::convertStyle() {
     addParagraphAttributeFlags(layout::paragraph_attribute::kNumberingLevel);
   }
 }
+
+// The cell properties run as one id range each: the border colours, styles and widths
+// (top, right, bottom, left in each), and the paddings.
+static_assert(property::kBorderTopColor + 11 == property::kBorderLeftWidth &&
+              property::kBorderTopStyle == property::kBorderTopColor + 4 &&
+              property::kBorderTopWidth == property::kBorderTopColor + 8);
+static_assert(property::kPaddingTop + 3 == property::kPaddingLeft &&
+              property::kPaddingRight == property::kPaddingTop + 1 &&
+              property::kPaddingBottom == property::kPaddingTop + 2);
 
 bool Importer::hasCellProperty() const {
   // Only keyword values count: a padding (always a length) or a border colour written as a

@@ -19,10 +19,6 @@ constexpr std::array<std::uint32_t, 4> kPaddingBit = {0x10, 0x20, 0x40, 0x80};
 constexpr std::uint32_t kNoBackgroundBit = 0x100;
 constexpr std::uint32_t kVerticalAlignBit = 0x200;
 
-constexpr std::uint16_t low16(std::int32_t value) {
-  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value));
-}
-
 }  // namespace
 
 void Importer::convertTableCell() {

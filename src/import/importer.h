@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "css/vocabulary.h"
 #include "format/byte_view.h"
 #include "format/layout.h"
 #include "model/declaration.h"
@@ -26,8 +25,16 @@
 #include "model/selector.h"
 #include "model/stylesheet.h"
 #include "platform/global_memory.h"
+#include "vocabulary/vocabulary.h"
 
 namespace cssfilter {
+
+// The low 16 bits of a twips or percentage value, for the host's 16-bit header and cell
+// fields, which have no room for more.
+constexpr std::uint16_t low16(std::int64_t value) {
+  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(value));
+}
+constexpr std::int16_t signedLow16(std::int64_t value) { return static_cast<std::int16_t>(low16(value)); }
 
 class Importer {
  public:

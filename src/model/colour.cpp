@@ -4,47 +4,17 @@
 #include <array>
 #include <cstddef>
 
-#include "css/char_class.h"
-#include "css/text.h"
 #include "model/colour_table.h"
 #include "platform/user_interface.h"
+#include "vocabulary/char_class.h"
+#include "vocabulary/colour_names.h"
+#include "vocabulary/text.h"
 
 namespace cssfilter {
 namespace {
 
-struct NamedColour {
-  std::string_view name;
-  std::string_view text;
-};
-
-constexpr NamedColour kNamedColours[] = {
-#define COLOUR(name, text) {name, text},
-#define SYSTEM_COLOUR(name, index)
-#include "model/colours.def"
-#undef SYSTEM_COLOUR
-#undef COLOUR
-};
-
-struct SystemColourName {
-  std::string_view name;
-  int index;
-};
-
-constexpr SystemColourName kSystemColourNames[] = {
-#define COLOUR(name, text)
-#define SYSTEM_COLOUR(name, index) {name, index},
-#include "model/colours.def"
-#undef SYSTEM_COLOUR
-#undef COLOUR
-};
-
-constexpr std::size_t kNamedCount = std::size(kNamedColours);
-constexpr std::size_t kSystemCount = std::size(kSystemColourNames);
-constexpr std::size_t kEntryCount = kNamedCount + kSystemCount;
-static_assert(kNamedCount == 147 && kSystemCount == 26);
-
 // "#rrggbb" for a 0x00BBGGRR colour, lower-case digits with leading zeros.
-std::array<char, 7> colourText(std::uint32_t colour) {
+std::array<char, 7> hexTextOf(std::uint32_t colour) {
   constexpr char kDigits[] = "0123456789abcdef";
   std::array<char, 7> text{'#'};
   for (std::size_t component = 0; component < 3; ++component) {
@@ -55,55 +25,39 @@ std::array<char, 7> colourText(std::uint32_t colour) {
   return text;
 }
 
-constexpr std::uint32_t hashName(std::string_view name) {
-  std::uint32_t h = 2166136261u;  // FNV-1a
-  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
-}
-
-// The 173 entries with an open-addressing index at a load below a fifth: a lookup hashes
-// the name once and compares one or two slots.
+// The colour names with the text of each: a named colour's own, a system colour's as the
+// platform gives it when the table is built.
 class ColourTable {
  public:
   ColourTable() {
-    std::size_t n = 0;
-    for (const NamedColour& c : kNamedColours) entries_[n++] = {c.name, c.text, -1};
-    for (std::size_t i = 0; i < kSystemCount; ++i) {
-      systemTexts_[i] = colourText(platform::systemColour(kSystemColourNames[i].index));
-      entries_[n++] = {kSystemColourNames[i].name,
-                       std::string_view(systemTexts_[i].data(), systemTexts_[i].size()),
-                       kSystemColourNames[i].index};
-    }
-    for (std::size_t i = 0; i < kEntryCount; ++i) {
-      std::size_t s = hashName(entries_[i].name) & (kSlots - 1);
-      while (slots_[s] != 0) s = (s + 1) & (kSlots - 1);
-      slots_[s] = static_cast<std::int16_t>(i + 1);
+    std::size_t system = 0;
+    for (std::size_t i = 0; i < kColourNames.size(); ++i) {
+      const ColourName& c = kColourNames[i];
+      std::string_view text = c.text;
+      if (c.systemIndex >= 0) {
+        systemTexts_[system] = hexTextOf(platform::systemColour(c.systemIndex));
+        text = std::string_view(systemTexts_[system].data(), systemTexts_[system].size());
+        ++system;
+      }
+      entries_[i] = {c.name, text, c.systemIndex};
     }
   }
 
-  const ColourTableEntry* find(std::string_view name) const {
-    for (std::size_t s = hashName(name) & (kSlots - 1);; s = (s + 1) & (kSlots - 1)) {
-      const int position = slots_[s];
-      if (position == 0) return nullptr;
-      if (entries_[position - 1].name == name) return &entries_[position - 1];
-    }
+  const ColourTableEntry* find(std::string_view lowerCaseName) const {
+    const int position = colourNamePosition(lowerCaseName);
+    return position < 0 ? nullptr : &entries_[static_cast<std::size_t>(position)];
   }
 
   std::span<const ColourTableEntry> entries() const { return entries_; }
 
  private:
-  static constexpr std::size_t kSlots = 1024;
-  std::array<std::array<char, 7>, kSystemCount> systemTexts_{};
-  std::array<ColourTableEntry, kEntryCount> entries_{};
-  std::array<std::int16_t, kSlots> slots_{};
+  std::array<std::array<char, 7>, kSystemColourCount> systemTexts_{};
+  std::array<ColourTableEntry, kColourNames.size()> entries_{};
 };
 
 // Built while the library loads, so the system colours are those of that moment; only
 // read afterwards, by any thread.
 const ColourTable kColourTable;
-
-// No colour name has more than 20 characters.
-constexpr std::size_t kLongestName = 20;
 
 // Six characters read as one base-16 number up to the first that is not a hex digit; the
 // digits read so far make the number, whose bytes are red, green, blue from the top.
@@ -188,12 +142,10 @@ std::uint32_t rgbForm(std::string_view text) {
 
 std::span<const ColourTableEntry> colourTableEntries() { return kColourTable.entries(); }
 
-bool isColourName(std::string_view lowerCaseName) {
-  return lowerCaseName.size() <= kLongestName && kColourTable.find(lowerCaseName) != nullptr;
-}
+bool isColourName(std::string_view lowerCaseName) { return kColourTable.find(lowerCaseName) != nullptr; }
 
 std::string systemColourText(int index) {
-  const std::array<char, 7> text = colourText(platform::systemColour(index));
+  const std::array<char, 7> text = hexTextOf(platform::systemColour(index));
   return std::string(text.data(), text.size());
 }
 
@@ -202,12 +154,12 @@ std::uint32_t parseColour(std::string_view text) {
   const std::string_view trimmed = trimmedRight(text);
   if (trimmed.empty()) return kNotAColour;
   if (trimmed[0] == '#') return hashForm(trimmed);
-  std::string lower(trimmed);
-  toLowerAscii(lower);
-  if (lower.size() <= kLongestName) {
-    if (const ColourTableEntry* entry = kColourTable.find(lower)) return hashForm(entry->text);
+  char buffer[kLongestColourName];
+  if (const std::string_view name = foldedInto(trimmed, buffer); !name.empty()) {
+    if (const ColourTableEntry* entry = kColourTable.find(name)) return hashForm(entry->text);
   }
-  if (lower.starts_with("rgb(")) return rgbForm(std::string_view(lower).substr(4));
+  // rgb() in any letter case; the components are digits, so folding them changes nothing.
+  if (trimmed.size() >= 4 && equalsFolded(trimmed.substr(0, 4), "rgb(")) return rgbForm(trimmed.substr(4));
   return kNotAColour;
 }
 

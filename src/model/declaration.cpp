@@ -1,12 +1,9 @@
 // Declarations: comparison of property and value.
 #include "model/declaration.h"
 
+#include "vocabulary/char_class.h"
+
 namespace cssfilter {
-namespace {
-
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 bool Declaration::equals(const Declaration& other) const {
   return propertyId_ == other.propertyId_ && value_ == other.value_;

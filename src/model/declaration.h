@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "css/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 namespace cssfilter {
 
@@ -15,7 +15,8 @@ class Declaration {
   Declaration(PropertyId propertyId, std::string value) : propertyId_(propertyId), value_(std::move(value)) {}
   virtual ~Declaration() = default;
 
-  // Same property and byte-identical value.
+  // Same property and byte-identical value. No conversion compares declarations; this and
+  // valueIs serve tests.
   virtual bool equals(const Declaration& other) const;
   // The value equals `text`, ASCII letters compared without regard to case.
   virtual bool valueIs(std::string_view text) const;

@@ -7,20 +7,11 @@
 #include <cmath>
 #include <limits>
 
-#include "css/vocabulary.h"
+#include "vocabulary/text.h"
+#include "vocabulary/vocabulary.h"
 
 namespace cssfilter {
 namespace {
-
-constexpr char foldLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// True when `text` equals `lowerCase` with the letters of `text` folded to lower case.
-bool equalsFolded(std::string_view text, std::string_view lowerCase) {
-  if (text.size() != lowerCase.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (foldLetter(text[i]) != lowerCase[i]) return false;
-  return true;
-}
 
 // Position of `text` in the font-size keyword list, or -1.
 int fontSizeKeywordIndex(std::string_view text) {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "css/vocabulary.h"
 #include "model/declaration.h"
+#include "vocabulary/vocabulary.h"
 
 namespace cssfilter {
 
@@ -20,7 +20,8 @@ class MatchedStyle {
   bool empty() const { return properties_.empty(); }
   void set(PropertyId id, const std::string& value) { properties_[id] = value; }
 
-  // The text stored for `id`, or the empty text.
+  // No conversion uses the two below; the import reads its merged values through its own
+  // per-record table. The text stored for `id`, or the empty text.
   std::string valueOf(PropertyId id) const;
   // A new plain Declaration the caller owns: the stored text for `id`, or property 0 with
   // the empty text when `id` is not declared.

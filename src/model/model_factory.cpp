@@ -1,20 +1,9 @@
 // The single creator of model objects.
 #include "model/model_factory.h"
 
+#include "vocabulary/text.h"
+
 namespace cssfilter {
-namespace {
-
-bool isQuote(char c) { return c == '"' || c == '\''; }
-
-// Removes one pair of enclosing quotes; the two need not be the same character, and a
-// text that is a single quote becomes empty.
-std::string_view stripEnclosingQuotes(std::string_view text) {
-  if (text.empty() || !isQuote(text.front()) || !isQuote(text.back())) return text;
-  if (text.size() == 1) return {};
-  return text.substr(1, text.size() - 2);
-}
-
-}  // namespace
 
 ModelFactory& ModelFactory::instance() {
   static ModelFactory factory;
@@ -22,7 +11,7 @@ ModelFactory& ModelFactory::instance() {
 }
 
 std::unique_ptr<Declaration> ModelFactory::createDeclaration(PropertyId id, std::string_view text) const {
-  std::string value(stripEnclosingQuotes(text));
+  std::string value(withoutEnclosingQuotes(text));
   switch (id) {
     case property::kBackgroundColor:
     case property::kColor:

@@ -17,6 +17,8 @@ class Selector {
   virtual const std::string& text() const = 0;
   // Equal when both texts are byte-identical; kinds are not compared. Null is not equal.
   virtual bool equals(const Selector* other) const = 0;
+  // The kind of the concrete class. No conversion asks for it: selectors match by their
+  // text alone; it lets tests see how a text was classified.
   virtual SelectorKind kind() const { return SelectorKind::None; }
 };
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "css/char_class.h"
 #include "css/parser.h"
+#include "vocabulary/char_class.h"
 
 namespace cssfilter {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "css/char_class.h"
+#include "vocabulary/char_class.h"
 
 namespace cssfilter {
 namespace {

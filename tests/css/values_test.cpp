@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "css/text.h"
 #include "support/css_description.h"
 
 namespace cssfilter {
@@ -236,31 +235,36 @@ TEST(IsInteger, DigitsOnly) {
   EXPECT_FALSE(isInteger("1 "));
 }
 
-TEST(IsColour, TestsAndLeavesTheTextTrimmedAndFolded) {
+TEST(IsColour, TestsWithoutChangingTheTextAndGivesTheStoredForm) {
   struct Case {
     const char* text;
     bool colour;
-    const char* after;
+    const char* stored;  // what a shorthand keeps of a colour word
   };
   const Case cases[] = {
       {"RED  ", true, "red"},
       {"Teal", true, "teal"},
       {"#AbC", true, "#AbC"},  // the hash form keeps its case
       {"#aabbcc ", true, "#aabbcc"},
-      {"#abcd", false, "#abcd"},
-      {"#abg", false, "#abg"},
+      {"#abcd", false, nullptr},
+      {"#abg", false, nullptr},
       {"rgb(nonsense", true, "rgb(nonsense"},
-      {"RGB(0,0,0)", false, "rgb(0,0,0)"},  // "rgb" is tested before folding
-      {"no", false, "no"},                  // fewer than three characters
-      {"GreyText", true, "greytext"},       // a system colour name
-      {"GrayText", false, "graytext"},
-      {"Transparent", false, "transparent"},
+      {"RGB(0,0,0)", false, nullptr},  // "rgb" is tested before folding
+      {"no", false, nullptr},          // fewer than three characters
+      {"GreyText", true, "greytext"},  // a system colour name
+      {"GrayText", false, nullptr},
+      {"Transparent", false, nullptr},
+      {"LightGoldenrodYellow", true, "lightgoldenrodyellow"},  // the longest name
+      {"LightGoldenrodYellowX", false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string text = c.text;
+    const std::string text = c.text;
     EXPECT_EQ(isColour(text), c.colour);
-    EXPECT_EQ(text, c.after);
+    EXPECT_EQ(text, c.text);
+    if (c.stored != nullptr) {
+      EXPECT_EQ(colourAsStored(text), c.stored);
+    }
   }
 }
 
@@ -278,32 +282,6 @@ TEST(BorderKeywords, StylesAndWidthsInAnyCase) {
   EXPECT_EQ(borderWidthKeyword("thinner"), 0);
   EXPECT_EQ(borderWidthKeyword(""), 0);
   EXPECT_EQ(borderWidthKeyword("thick thick thick thick thick"), 0);
-}
-
-TEST(TextHelpers, TrimUnquoteFold) {
-  const std::pair<const char*, const char*> trims[] = {
-      {"a \t\r\n\v\f", "a"}, {" a", " a"}, {"   ", ""}, {"", ""}, {"a\xa0", "a\xa0"}};
-  for (const auto& [text, expected] : trims) {
-    SCOPED_TRACE(text);
-    std::string t = text;
-    trimRight(t);
-    EXPECT_EQ(t, expected);
-  }
-
-  const std::pair<const char*, const char*> unquotes[] = {
-      {"'Arial\"", "Arial"}, {"\"Arial", "\"Arial"}, {"'", ""}, {"''", ""},
-      {"Arial'", "Arial'"},  {"'a'b'", "a'b"},       {"", ""},
-  };
-  for (const auto& [text, expected] : unquotes) {
-    SCOPED_TRACE(text);
-    std::string t = text;
-    unquote(t);
-    EXPECT_EQ(t, expected);
-  }
-
-  std::string mixed = "AZaz@[`{\xc4\xe4 09";
-  toLowerAscii(mixed);
-  EXPECT_EQ(mixed, "azaz@[`{\xc4\xe4 09");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Descriptions of declaration lists and rules for test expectations.
 #include "support/css_description.h"
 
-#include "css/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 namespace cssfilter::testing {
 

@@ -1,4 +1,4 @@
-// Fixed ASCII character classes of the CSS reader. They never consult a locale: the bytes
+// Fixed ASCII character classes of the CSS vocabulary. They never consult a locale: the bytes
 // 0x80 to 0xFF are neither white space, nor control characters, nor letters, nor digits.
 #pragma once
 
@@ -28,6 +28,9 @@ constexpr unsigned hexDigitValue(char c) {
   if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
   return static_cast<unsigned>(c - 'A' + 10);
 }
+
+// The double and the single quote.
+constexpr bool isQuote(char c) { return c == '"' || c == '\''; }
 
 // A to Z become a to z; every other byte is returned unchanged.
 constexpr char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -1,11 +1,14 @@
 // The CSS vocabulary: property names and keyword values with the numeric ids the rest of
-// the filter works with. The tables are constant; every lookup is a constant-time probe
-// into an index built at compile time, and none allocates.
+// the filter works with. The tables are constant; every lookup is a bounded probe into an
+// index built at compile time, and none allocates.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "vocabulary/hash_index.h"
 
 namespace cssfilter {
 
@@ -18,7 +21,7 @@ namespace property {
 enum : PropertyId {
   kNone = 0,
 #define PROPERTY(id, name, text) k##name = id,
-#include "css/properties.def"
+#include "vocabulary/properties.def"
 #undef PROPERTY
 };
 inline constexpr PropertyId kLast = 102;
@@ -29,20 +32,40 @@ namespace value {
 enum : ValueId {
   kUnknown = 0,
 #define KEYWORD(id, name, text) k##name = id,
-#include "css/keywords.def"
+#include "vocabulary/keywords.def"
 #undef KEYWORD
 };
 inline constexpr ValueId kLast = 173;
 }  // namespace value
 
+// The names of properties 1, 2, 3 ... and the texts of keywords 1, 2, 3 ..., in id order.
+inline constexpr std::array<std::string_view, property::kLast> kPropertyNames = {
+#define PROPERTY(id, name, text) text,
+#include "vocabulary/properties.def"
+#undef PROPERTY
+};
+inline constexpr std::array<std::string_view, value::kLast> kKeywordTexts = {
+#define KEYWORD(id, name, text) text,
+#include "vocabulary/keywords.def"
+#undef KEYWORD
+};
+
+// No text longer than these can name a property or a keyword.
+inline constexpr std::size_t kLongestPropertyName = longestOf(kPropertyNames);
+inline constexpr std::size_t kLongestKeyword = longestOf(kKeywordTexts);
+
 // The property named `name`, with the ASCII letters A to Z folded to lower case first;
 // 0 when there is none (an empty name included).
 PropertyId propertyIdOf(std::string_view name);
-// The keyword spelled exactly `text` (case-sensitive); 0 when there is none.
+// The keyword spelled exactly `text` (case-sensitive); 0 when there is none. A text longer
+// than the longest keyword is refused before it is hashed.
 ValueId valueIdOf(std::string_view text);
+// The keyword `text` names once its ASCII letters are folded to lower case; 0 when none.
+ValueId foldedValueIdOf(std::string_view text);
 // The lower-case name of property `id`; empty when no property has that id.
 std::string_view propertyNameOf(int id);
-// The text of keyword `id`; empty when no keyword has that id.
+// The text of keyword `id`; empty when no keyword has that id. No conversion uses it: it
+// lets tests and tools name a keyword id.
 std::string_view keywordTextOf(int id);
 
 // A decimal digit or a full stop; nothing else, whatever the locale.

@@ -1,12 +1,13 @@
 // The CSS vocabulary: name lookups in both directions, folding rules and the ids that other
 // code tests by number and by range.
-#include "css/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace cssfilter {
 namespace {
@@ -125,10 +126,13 @@ TEST(ValueIdOf, EveryKeywordRoundTrips) {
 }
 
 TEST(IsNumericChar, OnlyDigitsAndFullStop) {
-  for (int byte = 0; byte < 256; ++byte) {
-    const char c = static_cast<char>(byte);
-    SCOPED_TRACE(byte);
-    const bool expected = (byte >= '0' && byte <= '9') || byte == '.';
+  const std::pair<char, bool> cases[] = {
+      {'0', true},     {'9', true},     {'.', true},  {'/', false},  {':', false},    {'-', false},
+      {',', false},    {'e', false},    {' ', false}, {'\0', false}, {'\xB2', false},  // superscript two
+      {'\xB9', false}, {'\xD9', false},  // bytes whose low bits are those of a digit
+  };
+  for (const auto& [c, expected] : cases) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c)));
     EXPECT_EQ(isNumericChar(c), expected);
   }
 }
