@@ -1,7 +1,7 @@
 // The statement parser: drives the scanner and assembles the rules of a style sheet.
 #include "css/parser.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "css/scanner.h"
 #include "css/shorthand.h"
@@ -13,10 +13,9 @@ namespace {
 
 enum CharKind : unsigned char {
   kDropped = 0,
-  kNameChar = 1,         // kept in a property name
-  kValueChar = 2,        // kept in a value
-  kBlank = 4,            // white space: one space in a value, dropped elsewhere
-  kSelectorDropped = 8,  // white space and control characters, never part of a selector
+  kNameChar = 1,   // kept in a property name
+  kValueChar = 2,  // kept in a value
+  kBlank = 4,      // white space: one space in a value, dropped elsewhere
 };
 
 struct CharKinds {
@@ -29,7 +28,6 @@ struct CharKinds {
       if (isLetter(c) || isDigit(c) || std::string_view("#.-(),\"'%/").find(c) != std::string_view::npos)
         k |= kValueChar;
       if (isWhiteSpace(c)) k |= kBlank;
-      if (isWhiteSpace(c) || isControl(c)) k |= kSelectorDropped;
       kind[b] = k;
     }
   }
@@ -38,98 +36,143 @@ struct CharKinds {
 
 constexpr CharKinds kChars;
 
+// The declarations of the rule being read go straight into the flat style sheet.
+class SheetSink final : public DeclarationSink {
+ public:
+  explicit SheetSink(flat::Stylesheet& sheet) : sheet_(sheet) {}
+  void add(PropertyId id, std::string_view value) override { sheet_.addDeclaration(id, value); }
+
+ private:
+  flat::Stylesheet& sheet_;
+};
+
+// Drives the scanner over `reader`'s text; `onSelectors` gets each selector text of a
+// rule, `onBlock` its block text, which returns whether the rule is kept.
+template <typename Selectors, typename Block, typename Drop>
+void readRules(StylesheetReader& reader, Selectors&& onSelectors, Block&& onBlock, Drop&& onDrop) {
+  reader.setState(ParserState::Start);
+  bool open = false;  // a selector group waits for its block
+  do {
+    reader.scanStep();
+    const ParserState state = reader.state();
+    if (state == ParserState::SelectorRead) {
+      if (open) onDrop();
+      open = !reader.unitText().empty();
+      if (open) onSelectors(reader.unitText());
+    } else if (state == ParserState::BlockRead) {
+      // A block without a selector group (an at-rule's, or one after an empty selector
+      // text) is skipped unread.
+      if (open) onBlock(reader.unitText());
+      open = false;
+      reader.setState(ParserState::Start);
+    }
+  } while (!reader.atEnd());
+  if (open) onDrop();
+}
+
 }  // namespace
+
+void cutDeclarationBlock(char* data, std::size_t size, DeclarationSink& sink) {
+  // Names and values are written back over the block as they are collected: the name of
+  // each declaration first, its value right after it, each behind the read position.
+  std::size_t write = 0;
+  std::size_t nameStart = 0, nameEnd = 0, valueStart = 0;
+  bool afterColon = false;
+  const auto endDeclaration = [&] {
+    const std::string_view name(data + nameStart, nameEnd - nameStart);
+    const std::string_view value(data + valueStart, write - valueStart);
+    if (!name.empty() && !value.empty()) expandDeclaration(sink, name, value);
+    nameStart = nameEnd = valueStart = write;
+    afterColon = false;
+  };
+  for (std::size_t i = 0; i < size;) {
+    const char c = data[i];
+    if (c == ':') {
+      if (!afterColon) nameEnd = valueStart = write;
+      afterColon = true;
+      ++i;
+    } else if (c == ';') {
+      if (!afterColon) nameEnd = valueStart = write;
+      endDeclaration();
+      ++i;
+    } else if (const CharKind kept = afterColon ? kValueChar : kNameChar; kChars.is(c, kept)) {
+      // Kept characters come in runs; each run is moved at once.
+      std::size_t end = i + 1;
+      while (end < size && kChars.is(data[end], kept)) ++end;
+      if (write != i) std::memmove(data + write, data + i, end - i);
+      write += end - i;
+      i = end;
+    } else {
+      // Leading white space of a value is dropped; every later white-space character
+      // becomes one space.
+      if (afterColon && kChars.is(c, kBlank) && write != valueStart) data[write++] = ' ';
+      ++i;
+    }
+  }
+  if (!afterColon) nameEnd = valueStart = write;
+  endDeclaration();  // the last declaration needs no ";"
+}
+
+int parseStylesheet(std::string text, flat::Stylesheet& sheet) {
+  sheet.text() = std::move(text);
+  StylesheetReader reader;
+  if (!reader.attach(sheet.text())) {
+    sheet.finish();
+    return -1;
+  }
+  SheetSink sink(sheet);
+  readRules(
+      reader,
+      [&](std::string_view selectors) {
+        sheet.beginRule();
+        // The unit views the sheet's own text, which the reader lets it cut further.
+        char* data = sheet.text().data() + (selectors.data() - sheet.text().data());
+        forEachSelector(data, selectors.size(), [&](std::string_view piece) { sheet.addSelector(piece); });
+      },
+      [&](std::string_view block) {
+        if (block.empty()) return sheet.endRule(false);
+        char* data = sheet.text().data() + (block.data() - sheet.text().data());
+        cutDeclarationBlock(data, block.size(), sink);
+        sheet.endRule(true);
+      },
+      [&] { sheet.endRule(false); });
+  sheet.finish();
+  return 0;
+}
+
+int parseStylesheet(const char* text, Stylesheet& stylesheet) {
+  flat::Stylesheet sheet;
+  if (parseStylesheet(std::string(text == nullptr ? "" : text), sheet) != 0) return -1;
+  const ModelFactory& factory = ModelFactory::instance();
+  for (const flat::Rule& rule : sheet.rules()) {
+    auto selectors = factory.createSelectorList();
+    for (const flat::Selector& selector : sheet.selectorsOf(rule))
+      selectors->push_back(factory.selectorFromText(selector.text));
+    auto declarations = factory.createDeclarationList();
+    for (const flat::Declaration& declaration : sheet.declarationsOf(rule))
+      declarations->push_back(factory.createStoredDeclaration(declaration.property, declaration.value));
+    stylesheet.addRule(factory.createRule(std::move(selectors), std::move(declarations)));
+  }
+  return 0;
+}
 
 std::unique_ptr<SelectorList> parseSelectorGroup(std::string_view selectorText) {
   if (selectorText.empty()) return nullptr;
   const ModelFactory& factory = ModelFactory::instance();
   std::unique_ptr<SelectorList> group = factory.createSelectorList();
-  std::string piece;
-  // Each comma ends a piece; white space and control characters inside it are dropped.
-  // The scanner has already removed them from its selector texts, so a piece is nearly
-  // always the text between two commas as it stands.
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = selectorText.find(',', start);
-    const std::string_view segment =
-        selectorText.substr(start, comma == std::string_view::npos ? comma : comma - start);
-    std::string_view text = segment;
-    if (std::any_of(segment.begin(), segment.end(), [](char c) { return kChars.is(c, kSelectorDropped); })) {
-      piece.clear();
-      for (char c : segment)
-        if (!kChars.is(c, kSelectorDropped)) piece.push_back(c);
-      text = piece;
-    }
-    if (!text.empty()) group->push_back(factory.selectorFromText(text));
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
+  std::string text(selectorText);
+  forEachSelector(text.data(), text.size(),
+                  [&](std::string_view piece) { group->push_back(factory.selectorFromText(piece)); });
   return group;
 }
 
 std::unique_ptr<DeclarationList> parseDeclarationBlock(std::string_view blockText) {
   if (blockText.empty()) return nullptr;
   std::unique_ptr<DeclarationList> list = ModelFactory::instance().createDeclarationList();
-  std::string name;
-  std::string value;
-  bool afterColon = false;
-  const auto endDeclaration = [&] {
-    if (!name.empty() && !value.empty()) expandDeclaration(*list, name, value);
-    name.clear();
-    value.clear();
-    afterColon = false;
-  };
-  const std::size_t size = blockText.size();
-  for (std::size_t i = 0; i < size;) {
-    const char c = blockText[i];
-    if (c == ':') {
-      afterColon = true;
-      ++i;
-    } else if (c == ';') {
-      endDeclaration();
-      ++i;
-    } else if (const CharKind kept = afterColon ? kValueChar : kNameChar; kChars.is(c, kept)) {
-      // Kept characters come in runs; each run is copied at once.
-      std::size_t end = i + 1;
-      while (end < size && kChars.is(blockText[end], kept)) ++end;
-      (afterColon ? value : name).append(blockText, i, end - i);
-      i = end;
-    } else {
-      // Leading white space of a value is dropped; every later white-space character
-      // becomes one space.
-      if (afterColon && kChars.is(c, kBlank) && !value.empty()) value.push_back(' ');
-      ++i;
-    }
-  }
-  endDeclaration();  // the last declaration needs no ";"
+  std::string text(blockText);
+  DeclarationListSink sink(*list);
+  cutDeclarationBlock(text.data(), text.size(), sink);
   return list;
-}
-
-int parseStylesheet(const char* text, Stylesheet& stylesheet) {
-  StylesheetReader reader;
-  if (!reader.load(text)) return -1;
-  const ModelFactory& factory = ModelFactory::instance();
-  reader.setState(ParserState::Start);
-  std::unique_ptr<SelectorList> group;
-  std::unique_ptr<DeclarationList> declarations;
-  do {
-    reader.scanStep();
-    const ParserState state = reader.state();
-    if (state == ParserState::SelectorRead) {
-      group = parseSelectorGroup(reader.unitText());
-    } else if (state == ParserState::BlockRead) {
-      // A block without a selector group (an at-rule's, or one after an empty selector
-      // text) would be parsed only to be destroyed; it is skipped instead, which has the
-      // same outcome.
-      if (group) declarations = parseDeclarationBlock(reader.unitText());
-      if (group && declarations)
-        stylesheet.addRule(factory.createRule(std::move(group), std::move(declarations)));
-      group.reset();
-      declarations.reset();
-      reader.setState(ParserState::Start);
-    }
-  } while (!reader.atEnd());
-  return 0;
 }
 
 }  // namespace cssfilter

@@ -34,18 +34,27 @@ constexpr StopTable kBlockStops(false);
 }  // namespace
 
 bool StylesheetReader::load(const char* text) {
-  source_.assign(text == nullptr ? "" : text);
-  cursor_ = 0;
-  unit_.clear();
-  // A selector or block text is rarely longer than a few hundred bytes; reserving once
-  // keeps the collection loops free of reallocations for nearly every sheet.
-  unit_.reserve(256);
-  return !source_.empty();
+  owned_.assign(text == nullptr ? "" : text);
+  return attach(owned_);
+}
+
+bool StylesheetReader::attach(std::string& text) {
+  data_ = text.data();
+  size_ = std::strlen(data_);  // a std::string always ends in a zero byte
+  cursor_ = unitStart_ = unitEnd_ = 0;
+  return size_ != 0;
+}
+
+void StylesheetReader::collect(std::size_t n) {
+  if (n == 0) return;
+  if (unitEnd_ != cursor_) std::memmove(data_ + unitEnd_, data_ + cursor_, n);
+  unitEnd_ += n;
+  cursor_ += n;
 }
 
 void StylesheetReader::skipComments() {
-  const std::string_view text(source_);
-  const std::size_t size = text.size();
+  const std::string_view text(data_, size_);
+  const std::size_t size = size_;
   if (cursor_ + 1 < size && text[cursor_] == '/' && text[cursor_ + 1] == '*') {
     // The closing "*/" must begin after the opening "/*": "/*/" does not close itself.
     const std::size_t close = text.find("*/", cursor_ + 2);
@@ -60,7 +69,7 @@ void StylesheetReader::skipComments() {
 
 bool StylesheetReader::skipCommentAtCursor() {
   // Only these three characters can start a comment or a marker.
-  const char c = source_[cursor_];
+  const char c = data_[cursor_];
   if (c != '/' && c != '<' && c != '-') return false;
   const std::size_t before = cursor_;
   skipComments();
@@ -71,8 +80,8 @@ void StylesheetReader::scanStep() {
   // A block text is read only from SelectorRead or AtRule; the caller moves BlockRead back
   // to Start before the next step.
   assert(state_ != ParserState::BlockRead);
-  unit_.clear();
-  while (!atEnd() && isWhiteSpace(source_[cursor_])) ++cursor_;
+  while (!atEnd() && isWhiteSpace(data_[cursor_])) ++cursor_;
+  clearUnit();
   while (!atEnd()) {
     skipComments();
     if (atEnd()) return;  // only comments or markers remained: the state stays
@@ -86,36 +95,38 @@ void StylesheetReader::scanStep() {
 }
 
 bool StylesheetReader::scanSelectorText() {
-  const std::size_t size = source_.size();
-  unit_.clear();
+  const std::size_t size = size_;
+  clearUnit();
   while (cursor_ < size) {
     std::size_t run = cursor_;
-    while (run < size && !kSelectorStops[source_[run]]) ++run;
-    unit_.append(source_, cursor_, run - cursor_);
-    cursor_ = run;
+    while (run < size && !kSelectorStops[data_[run]]) ++run;
+    collect(run - cursor_);
     if (cursor_ >= size) break;
-    const char c = source_[cursor_];
+    const char c = data_[cursor_];
     if (c == '{' || c == ';') break;
     if (skipCommentAtCursor()) continue;
     if (c == '@') state_ = ParserState::AtRule;
-    if (!isWhiteSpace(c) && !isControl(c)) unit_.push_back(c);
-    ++cursor_;
+    if (!isWhiteSpace(c) && !isControl(c)) {
+      collect(1);
+    } else {
+      ++cursor_;
+    }
   }
   if (cursor_ >= size) {
     // A selector text that never meets its "{" is dropped, whatever it held.
-    unit_.clear();
+    clearUnit();
     state_ = ParserState::Start;
     return true;
   }
-  if (source_[cursor_] == ';') {
+  if (data_[cursor_] == ';') {
     ++cursor_;
     if (state_ != ParserState::AtRule) {  // a stray selector text: drop it and go on
-      unit_.clear();
+      clearUnit();
       return false;
     }
     // "@import ...;" and its kind end here, together with a "}" right after them.
     state_ = ParserState::Start;
-    if (cursor_ < size && source_[cursor_] == '}') ++cursor_;
+    if (cursor_ < size && data_[cursor_] == '}') ++cursor_;
     return true;
   }
   // On "{": an at-rule's block or a rule's block follows. An "@" anywhere in the collected
@@ -126,22 +137,24 @@ bool StylesheetReader::scanSelectorText() {
 }
 
 void StylesheetReader::scanBlockText() {
-  const std::size_t size = source_.size();
-  unit_.clear();
+  const std::size_t size = size_;
+  clearUnit();
   while (cursor_ < size) {
     std::size_t run = cursor_;
-    while (run < size && !kBlockStops[source_[run]]) ++run;
-    unit_.append(source_, cursor_, run - cursor_);
-    cursor_ = run;
+    while (run < size && !kBlockStops[data_[run]]) ++run;
+    collect(run - cursor_);
     if (cursor_ >= size) break;
-    const char c = source_[cursor_];
+    const char c = data_[cursor_];
     if (c == '}') break;
     if (skipCommentAtCursor()) continue;
     // The space is kept; tab, line feed and carriage return are dropped, not replaced.
-    if (!isControl(c)) unit_.push_back(c);
-    ++cursor_;
+    if (!isControl(c)) {
+      collect(1);
+    } else {
+      ++cursor_;
+    }
   }
-  if (cursor_ >= size && unit_.empty()) return;  // nothing but comments before the end
+  if (cursor_ >= size && unitEnd_ == unitStart_) return;  // nothing but comments before the end
   state_ = ParserState::BlockRead;
   if (cursor_ < size) ++cursor_;
 }

@@ -20,14 +20,21 @@ enum class ParserState : int {
 // One reading of one CSS text, used by one thread for one import call. Every step works in
 // time proportional to the text it consumes, and nothing already passed is looked at
 // again, so a whole reading is linear in the length of the text whatever it holds.
+//
+// The text is cut in place: what a step collects is written back over the part of the
+// text the step has consumed (never past its cursor), so the unit is a view into the text
+// and stays valid, unchanged, while later steps read on.
 class StylesheetReader {
  public:
   // Copies the zero-terminated 8-bit `text` (up to its first zero byte; null counts as
   // empty) and puts the cursor at its start. True when the copy is not empty.
   bool load(const char* text);
+  // Reads `text` itself, which the reader then cuts: up to its first zero byte, if any.
+  // True when that is not empty. The text must outlive the reader's units.
+  bool attach(std::string& text);
 
   // True when the cursor is at or past the end of the text.
-  bool atEnd() const { return cursor_ >= source_.size(); }
+  bool atEnd() const { return cursor_ >= size_; }
 
   // At the cursor, skips at most one comment ("/*" to the first "*/" after it, or to the
   // end when unclosed), then, when at least five characters remain, one "<!--" and one
@@ -41,8 +48,8 @@ class StylesheetReader {
 
   ParserState state() const { return state_; }
   void setState(ParserState state) { state_ = state; }
-  // The text collected by the last step.
-  const std::string& unitText() const { return unit_; }
+  // The text collected by the last step, a view into the text being read.
+  std::string_view unitText() const { return std::string_view(data_ + unitStart_, unitEnd_ - unitStart_); }
   std::size_t cursor() const { return cursor_; }
 
  private:
@@ -53,9 +60,16 @@ class StylesheetReader {
   // Skips a comment or marker at the cursor; true when the cursor moved.
   bool skipCommentAtCursor();
 
-  std::string source_;
+  // The unit starts afresh where the cursor is.
+  void clearUnit() { unitStart_ = unitEnd_ = cursor_; }
+  // Appends the `n` characters at the cursor to the unit and moves the cursor past them.
+  void collect(std::size_t n);
+
+  std::string owned_;  // the copy load() makes
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
   std::size_t cursor_ = 0;
-  std::string unit_;
+  std::size_t unitStart_ = 0, unitEnd_ = 0;  // the unit: data_[unitStart_, unitEnd_)
   ParserState state_ = ParserState::Start;
 };
 

@@ -2,9 +2,7 @@
 // declarations.
 #include "css/shorthand.h"
 
-#include "css/values.h"
-#include "vocabulary/char_class.h"
-#include "vocabulary/text.h"
+#include "vocabulary/colour_names.h"
 
 namespace cssfilter {
 namespace {
@@ -12,140 +10,165 @@ namespace {
 enum Side : std::size_t { kTop = 0, kRight = 1, kBottom = 2, kLeft = 3 };
 
 // "2px", "4px" or "6px" for the pixels of a border width keyword.
-std::string pixels(int n) { return std::string(1, static_cast<char>('0' + n)) + "px"; }
+std::string_view pixels(int n) {
+  switch (n) {
+    case 2:
+      return "2px";
+    case 4:
+      return "4px";
+    default:
+      return "6px";
+  }
+}
+
+// The stored form of colour words (colourAsStored), kept for the call: a name folds into
+// one of four fixed buffers; the other forms are stored as written, less trailing white
+// space, and need none.
+class StoredColours {
+ public:
+  std::string_view store(std::string_view word) {
+    const std::string_view trimmed = trimmedRight(word);
+    if (trimmed.size() < 3 || trimmed.starts_with("rgb") || trimmed[0] == '#') return trimmed;
+    // isColour accepted it as a name, so it fits.
+    char(&buffer)[kLongestColourName] = buffers_[next_++ % buffers_.size()];
+    return foldedInto(trimmed, buffer);
+  }
+
+ private:
+  std::array<char[kLongestColourName], 4> buffers_{};
+  std::size_t next_ = 0;
+};
 
 }  // namespace
 
-std::vector<std::string> splitWords(std::string_view value) {
-  std::string text(withoutEnclosingQuotes(value));
-  text.push_back(' ');
-  std::vector<std::string> words;
-  std::size_t start = 0;
-  for (;;) {
-    // The appended space guarantees a space at or after `start`.
-    const std::size_t space = text.find(' ', start);
-    words.emplace_back(text, start, space - start);
-    std::size_t next = space + 1;
-    while (next < text.size() && isWhiteSpace(text[next])) ++next;
-    if (next >= text.size()) break;
-    start = next;
-  }
+std::vector<std::string_view> splitWords(std::string_view value) {
+  std::vector<std::string_view> words;
+  forEachWord(value, [&](std::string_view word) { words.push_back(word); });
   return words;
 }
 
-void distributeBoxSides(DeclarationList& list, std::span<const std::string> values,
-                        const BoxSideFamily& family) {
-  switch (values.size()) {
+void distributeBoxSides(DeclarationSink& sink, const BoxValues& box, const BoxSideFamily& family) {
+  const auto& values = box.values;
+  switch (box.count) {
     case 1:
-      addDeclaration(list, family[kTop], values[0]);
-      addDeclaration(list, family[kBottom], values[0]);
-      addDeclaration(list, family[kRight], values[0]);
-      addDeclaration(list, family[kLeft], values[0]);
+      addDeclaration(sink, family[kTop], values[0]);
+      addDeclaration(sink, family[kBottom], values[0]);
+      addDeclaration(sink, family[kRight], values[0]);
+      addDeclaration(sink, family[kLeft], values[0]);
       break;
     case 2:
-      addDeclaration(list, family[kTop], values[0]);
-      addDeclaration(list, family[kBottom], values[0]);
-      addDeclaration(list, family[kRight], values[1]);
-      addDeclaration(list, family[kLeft], values[1]);
+      addDeclaration(sink, family[kTop], values[0]);
+      addDeclaration(sink, family[kBottom], values[0]);
+      addDeclaration(sink, family[kRight], values[1]);
+      addDeclaration(sink, family[kLeft], values[1]);
       break;
     case 3:
-      addDeclaration(list, family[kTop], values[0]);
-      addDeclaration(list, family[kRight], values[1]);
-      addDeclaration(list, family[kLeft], values[1]);
-      addDeclaration(list, family[kBottom], values[2]);
+      addDeclaration(sink, family[kTop], values[0]);
+      addDeclaration(sink, family[kRight], values[1]);
+      addDeclaration(sink, family[kLeft], values[1]);
+      addDeclaration(sink, family[kBottom], values[2]);
       break;
     case 4:
-      addDeclaration(list, family[kTop], values[0]);
-      addDeclaration(list, family[kRight], values[1]);
-      addDeclaration(list, family[kBottom], values[2]);
-      addDeclaration(list, family[kLeft], values[3]);
+      addDeclaration(sink, family[kTop], values[0]);
+      addDeclaration(sink, family[kRight], values[1]);
+      addDeclaration(sink, family[kBottom], values[2]);
+      addDeclaration(sink, family[kLeft], values[3]);
       break;
     default:
       break;  // none, or more than four: nothing
   }
 }
 
-void expandBoxSides(DeclarationList& list, std::string_view value, const BoxSideFamily& family) {
-  distributeBoxSides(list, splitWords(value), family);
+void expandBoxSides(DeclarationSink& sink, std::string_view value, const BoxSideFamily& family) {
+  BoxValues words;
+  forEachWord(value, [&](std::string_view word) { words.add(word); });
+  distributeBoxSides(sink, words, family);
 }
 
-void expandBorder(DeclarationList& list, std::string_view value) {
-  std::vector<std::string> widths;
-  std::vector<std::string> styles;
-  std::vector<std::string> colours;
-  for (std::string& word : splitWords(value)) {
+void expandBorder(DeclarationSink& sink, std::string_view value) {
+  BoxValues widths;
+  BoxValues styles;
+  BoxValues colours;
+  StoredColours stored;
+  forEachWord(value, [&](std::string_view word) {
     if (isLength(word)) {
-      widths.push_back(std::move(word));
+      widths.add(word);
     } else if (isBorderStyle(word)) {
-      styles.push_back(std::move(word));
+      styles.add(word);
     } else if (isColour(word)) {
-      colours.push_back(colourAsStored(word));
+      // Only the first four are ever distributed; a fifth makes the group add nothing.
+      colours.add(colours.count < 4 ? stored.store(word) : word);
     } else if (const int n = borderWidthKeyword(trimmedRight(word)); n != 0) {
-      widths.push_back(pixels(n));
+      widths.add(pixels(n));
     }
-  }
-  distributeBoxSides(list, widths, kBorderWidthSides);
-  distributeBoxSides(list, styles, kBorderStyleSides);
-  distributeBoxSides(list, colours, kBorderColorSides);
+  });
+  distributeBoxSides(sink, widths, kBorderWidthSides);
+  distributeBoxSides(sink, styles, kBorderStyleSides);
+  distributeBoxSides(sink, colours, kBorderColorSides);
 }
 
-void expandBorderSide(DeclarationList& list, std::string_view side, std::string_view value) {
-  // "border-" + the longest side name + "-width" fits easily.
-  char name[32];
+void expandBorderSide(DeclarationSink& sink, std::string_view side, std::string_view value) {
   if (side.size() > 6) return;
-  const auto propertyName = [&](std::string_view suffix) {
+  const auto sideProperty = [&](std::string_view suffix) {
+    // "border-" + the longest side name + "-width" fits easily.
+    char name[32];
     std::size_t n = 0;
     for (char c : std::string_view("border-")) name[n++] = c;
     for (char c : side) name[n++] = c;
     for (char c : suffix) name[n++] = c;
-    return std::string_view(name, n);
+    return propertyIdOf(std::string_view(name, n));
   };
-  for (std::string& word : splitWords(value)) {
+  const PropertyId width = sideProperty("-width");
+  const PropertyId style = sideProperty("-style");
+  const PropertyId colour = sideProperty("-color");
+  StoredColours stored;
+  forEachWord(value, [&](std::string_view word) {
     if (isLength(word)) {
-      addDeclaration(list, propertyName("-width"), word);
+      addDeclaration(sink, width, word);
     } else if (const int n = borderWidthKeyword(word); n != 0) {
-      addDeclaration(list, propertyName("-width"), pixels(n));
+      addDeclaration(sink, width, pixels(n));
     } else if (isBorderStyle(word)) {
-      addDeclaration(list, propertyName("-style"), word);
+      addDeclaration(sink, style, word);
     } else if (isColour(word)) {
-      addDeclaration(list, propertyName("-color"), colourAsStored(word));
+      addDeclaration(sink, colour, stored.store(word));
     }
-  }
+  });
 }
 
-void expandTextDecoration(DeclarationList& list, std::string_view value) {
+void expandTextDecoration(DeclarationSink& sink, std::string_view value) {
   std::string kept;
-  for (const std::string& word : splitWords(value)) {
+  forEachWord(value, [&](std::string_view word) {
     if (word == "line-through" || word == "underline" || word == "none") {
       kept += word;
       kept += ' ';
     }
-  }
-  if (!kept.empty()) addDeclaration(list, property::kTextDecoration, kept);
+  });
+  if (!kept.empty()) addDeclaration(sink, property::kTextDecoration, kept);
 }
 
-void expandListStyle(DeclarationList& list, std::string_view value) {
-  for (const std::string& word : splitWords(value)) {
+void expandListStyle(DeclarationSink& sink, std::string_view value) {
+  forEachWord(value, [&](std::string_view word) {
     const ValueId k = valueIdOf(word);
     if (k == value::kOutside || k == value::kInside) {
-      addDeclaration(list, property::kListStylePosition, word);
+      addDeclaration(sink, property::kListStylePosition, word);
     } else if ((k >= value::kDisc && k <= value::kUpperLatin) || k == value::kArmenian ||
                k == value::kGeorgian) {
-      addDeclaration(list, property::kListStyleType, word);
+      addDeclaration(sink, property::kListStyleType, word);
     }
-  }
+  });
 }
 
-void expandBackground(DeclarationList& list, std::string_view value) {
-  for (const std::string& word : splitWords(value)) {
-    if (isColour(word)) {
-      addDeclaration(list, property::kBackgroundColor, colourAsStored(word));
-      return;
-    }
-  }
+void expandBackground(DeclarationSink& sink, std::string_view value) {
+  bool found = false;
+  StoredColours stored;
+  forEachWord(value, [&](std::string_view word) {
+    if (found || !isColour(word)) return;
+    addDeclaration(sink, property::kBackgroundColor, stored.store(word));
+    found = true;
+  });
 }
 
-void expandFontFamily(DeclarationList& list, std::string_view value) {
+void expandFontFamily(DeclarationSink& sink, std::string_view value) {
   const std::size_t first = value.find_first_not_of(' ');
   if (first == std::string_view::npos) return;  // empty, or only spaces
   std::string_view family;
@@ -158,18 +181,17 @@ void expandFontFamily(DeclarationList& list, std::string_view value) {
   }
   while (!family.empty() && family.front() == ' ') family.remove_prefix(1);
   family = trimmedRight(family);
-  if (!family.empty()) addDeclaration(list, property::kFontFamily, family);
+  if (!family.empty()) addDeclaration(sink, property::kFontFamily, family);
 }
 
-void expandFont(DeclarationList& list, std::string_view value) {
-  std::string text(value);
-  text.push_back(' ');
+void expandFont(DeclarationSink& sink, std::string_view value) {
   bool familyTaken = false;
   std::string folded;
   std::size_t start = 0;
   for (;;) {
-    const std::size_t space = text.find(' ', start);
-    const std::string_view word(text.data() + start, space - start);
+    // The end of the value counts as a space.
+    const std::size_t space = std::min(value.find(' ', start), value.size());
+    const std::string_view word = value.substr(start, space - start);
 
     // A quoted family runs to the matching quote, across spaces, or to the end.
     std::string_view family = word;
@@ -183,71 +205,76 @@ void expandFont(DeclarationList& list, std::string_view value) {
     toLowerAscii(folded);
     const ValueId k = valueIdOf(folded);
     if (k == value::kItalic || k == value::kOblique || k == value::kNormal) {
-      addDeclaration(list, property::kFontStyle, folded);
+      addDeclaration(sink, property::kFontStyle, folded);
     } else if (k == value::kSmallCaps) {
-      addDeclaration(list, property::kFontVariant, folded);
+      addDeclaration(sink, property::kFontVariant, folded);
     } else if (k >= value::kBold && k <= value::kN900) {
-      addDeclaration(list, property::kFontWeight, folded);
+      addDeclaration(sink, property::kFontWeight, folded);
     } else if (isInteger(folded) || isLength(folded)) {
       const std::string_view size(folded);
       if (const std::size_t slash = size.find('/'); slash != std::string_view::npos) {
-        addDeclaration(list, property::kFontSize, size.substr(0, slash));
-        addDeclaration(list, property::kLineHeight, size.substr(slash + 1));
+        addDeclaration(sink, property::kFontSize, size.substr(0, slash));
+        addDeclaration(sink, property::kLineHeight, size.substr(slash + 1));
       } else {
-        addDeclaration(list, property::kFontSize, size);
+        addDeclaration(sink, property::kFontSize, size);
       }
     } else if (!familyTaken) {
-      expandFontFamily(list, family);
+      expandFontFamily(sink, family);
       familyTaken = true;  // even when the candidate added nothing
     }
 
     std::size_t next = space + 1;
-    while (next < text.size() && isWhiteSpace(text[next])) ++next;
-    if (next >= text.size()) break;
+    while (next < value.size() && isWhiteSpace(value[next])) ++next;
+    if (next >= value.size()) break;
     start = next;
   }
 }
 
-void expandDeclaration(DeclarationList& list, std::string_view name, std::string_view value) {
+void expandDeclaration(DeclarationSink& sink, std::string_view name, std::string_view value) {
   using namespace property;
   const PropertyId id = propertyIdOf(name);
   switch (id) {
     case kNone:
       return;
     case kFontFamily:
-      return expandFontFamily(list, value);
+      return expandFontFamily(sink, value);
     case kTextDecoration:
-      return expandTextDecoration(list, value);
+      return expandTextDecoration(sink, value);
     case kBackground:
-      return expandBackground(list, value);
+      return expandBackground(sink, value);
     case kBorder:
-      return expandBorder(list, value);
+      return expandBorder(sink, value);
     case kBorderColor:
-      return expandBoxSides(list, value, kBorderColorSides);
+      return expandBoxSides(sink, value, kBorderColorSides);
     case kBorderStyle:
-      return expandBoxSides(list, value, kBorderStyleSides);
+      return expandBoxSides(sink, value, kBorderStyleSides);
     case kBorderWidth:
-      return expandBoxSides(list, value, kBorderWidthSides);
+      return expandBoxSides(sink, value, kBorderWidthSides);
     case kMargin:
-      return expandBoxSides(list, value, kMarginSides);
+      return expandBoxSides(sink, value, kMarginSides);
     case kPadding:
-      return expandBoxSides(list, value, kPaddingSides);
+      return expandBoxSides(sink, value, kPaddingSides);
     case kBorderTop:
-      return expandBorderSide(list, "top", value);
+      return expandBorderSide(sink, "top", value);
     case kBorderRight:
-      return expandBorderSide(list, "right", value);
+      return expandBorderSide(sink, "right", value);
     case kBorderBottom:
-      return expandBorderSide(list, "bottom", value);
+      return expandBorderSide(sink, "bottom", value);
     case kBorderLeft:
-      return expandBorderSide(list, "left", value);
+      return expandBorderSide(sink, "left", value);
     case kFont:
-      return expandFont(list, value);
+      return expandFont(sink, value);
     case kListStyle:
-      return expandListStyle(list, value);
+      return expandListStyle(sink, value);
     default:
       // Single properties, and "outline", whose check rejects it as every shorthand.
-      return addDeclaration(list, id, value);
+      return addDeclaration(sink, id, value);
   }
+}
+
+void expandDeclaration(DeclarationList& list, std::string_view name, std::string_view value) {
+  DeclarationListSink sink(list);
+  expandDeclaration(sink, name, value);
 }
 
 }  // namespace cssfilter

@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "css/values.h"
 #include "model/declaration.h"
+#include "vocabulary/char_class.h"
+#include "vocabulary/text.h"
 #include "vocabulary/vocabulary.h"
 
 namespace cssfilter {
@@ -28,38 +31,68 @@ inline constexpr BoxSideFamily kMarginSides = {property::kMarginTop, property::k
 inline constexpr BoxSideFamily kPaddingSides = {property::kPaddingTop, property::kPaddingRight,
                                                 property::kPaddingBottom, property::kPaddingLeft};
 
-// Appends to `list` the declarations the pair stands for, in the order they are written
-// in the rule. The name is looked up without regard to letter case; an unknown name adds
+// Hands to `sink` the declarations the pair stands for, in the order they are written in
+// the rule. The name is looked up without regard to letter case; an unknown name adds
 // nothing.
+void expandDeclaration(DeclarationSink& sink, std::string_view name, std::string_view value);
+// The same, appending declaration objects to a list.
 void expandDeclaration(DeclarationList& list, std::string_view name, std::string_view value);
 
-// The words of a value: one pair of enclosing quotes removed, then cut at each space
-// (0x20), white space after a space skipped. Only a first word can be empty (when the text
-// starts with a space).
-std::vector<std::string> splitWords(std::string_view value);
+// Calls `f` with each word of a value: one pair of enclosing quotes removed, then cut at
+// each space (0x20), white space after a space skipped. Only a first word can be empty
+// (when the text starts with a space). The words view `value`.
+template <typename F>
+void forEachWord(std::string_view value, F&& f) {
+  const std::string_view text = withoutEnclosingQuotes(value);
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t space = text.find(' ', start);
+    if (space == std::string_view::npos) {
+      // The end counts as a space: the last word runs to it, and nothing follows.
+      f(text.substr(start));
+      return;
+    }
+    f(text.substr(start, space - start));
+    std::size_t next = space + 1;
+    while (next < text.size() && isWhiteSpace(text[next])) ++next;
+    if (next >= text.size()) return;
+    start = next;
+  }
+}
+// The words of forEachWord as a list. No conversion uses it; it lets tests see the cut.
+std::vector<std::string_view> splitWords(std::string_view value);
+
+// Up to four values sorted out of a value, and how many there were in all.
+struct BoxValues {
+  std::array<std::string_view, 4> values{};
+  std::size_t count = 0;
+  void add(std::string_view value) {
+    if (count < values.size()) values[count] = value;
+    ++count;
+  }
+};
 
 // One to four words over the four sides (1: all; 2: top and bottom, right and left;
 // 3: top, right and left, bottom; 4: top, right, bottom, left); more than four add nothing.
-void expandBoxSides(DeclarationList& list, std::string_view value, const BoxSideFamily& family);
+void expandBoxSides(DeclarationSink& sink, std::string_view value, const BoxSideFamily& family);
 // The same distribution for values already sorted out of a shorthand.
-void distributeBoxSides(DeclarationList& list, std::span<const std::string> values,
-                        const BoxSideFamily& family);
+void distributeBoxSides(DeclarationSink& sink, const BoxValues& values, const BoxSideFamily& family);
 
 // Widths, styles and colours in any order; then the four widths, the four styles and the
 // four colours, each group distributed as by expandBoxSides.
-void expandBorder(DeclarationList& list, std::string_view value);
+void expandBorder(DeclarationSink& sink, std::string_view value);
 // "border-<side>-width", "-style" or "-color" for each word, in the order of the words.
 // `side` is "top", "right", "bottom" or "left".
-void expandBorderSide(DeclarationList& list, std::string_view side, std::string_view value);
+void expandBorderSide(DeclarationSink& sink, std::string_view side, std::string_view value);
 // Style, variant, weight, size with an optional "/line-height", and the first family.
-void expandFont(DeclarationList& list, std::string_view value);
+void expandFont(DeclarationSink& sink, std::string_view value);
 // Only the first family of a family list, without its quotes.
-void expandFontFamily(DeclarationList& list, std::string_view value);
+void expandFontFamily(DeclarationSink& sink, std::string_view value);
 // Keeps the words "line-through", "underline" and "none" (exact case), in their order.
-void expandTextDecoration(DeclarationList& list, std::string_view value);
+void expandTextDecoration(DeclarationSink& sink, std::string_view value);
 // The list type and position keywords (exact case).
-void expandListStyle(DeclarationList& list, std::string_view value);
+void expandListStyle(DeclarationSink& sink, std::string_view value);
 // The first word that is a colour becomes the background colour; nothing else is kept.
-void expandBackground(DeclarationList& list, std::string_view value);
+void expandBackground(DeclarationSink& sink, std::string_view value);
 
 }  // namespace cssfilter

@@ -100,8 +100,15 @@ bool isValidValue(PropertyId id, std::string_view text) {
       if (id <= kNone || id >= kFirstShorthand) return false;
       break;
   }
-  std::string folded(text);
-  toLowerAscii(folded);
+  // Values are short but for the odd one: those fold on the stack.
+  char buffer[64];
+  std::string longText;
+  std::string_view folded = foldedInto(text, buffer);
+  if (folded.size() != text.size()) {
+    longText.assign(text);
+    toLowerAscii(longText);
+    folded = longText;
+  }
   const ValueId k = valueIdOf(folded);
 
   switch (id) {
@@ -222,14 +229,19 @@ bool isValidValue(PropertyId id, std::string_view text) {
   }
 }
 
-void addDeclaration(DeclarationList& list, PropertyId id, std::string_view value) {
+void DeclarationListSink::add(PropertyId id, std::string_view value) {
+  list_.push_back(ModelFactory::instance().createStoredDeclaration(id, value));
+}
+
+void addDeclaration(DeclarationSink& sink, PropertyId id, std::string_view value) {
   const std::string_view trimmed = trimmedRight(value);
   if (!isValidValue(id, trimmed)) return;
-  list.push_back(ModelFactory::instance().createDeclaration(id, trimmed));
+  sink.add(id, withoutEnclosingQuotes(trimmed));
 }
 
 void addDeclaration(DeclarationList& list, std::string_view name, std::string_view value) {
-  addDeclaration(list, propertyIdOf(name), value);
+  DeclarationListSink sink(list);
+  addDeclaration(sink, propertyIdOf(name), value);
 }
 
 }  // namespace cssfilter

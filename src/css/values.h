@@ -10,12 +10,33 @@
 
 namespace cssfilter {
 
+// Where the checked single declarations of a block go, in the order they are written.
+// `value` may view a text that lives only for the call: a sink that keeps it copies it.
+class DeclarationSink {
+ public:
+  virtual void add(PropertyId id, std::string_view value) = 0;
+
+ protected:
+  ~DeclarationSink() = default;
+};
+
+// A sink that appends declaration objects to a list.
+class DeclarationListSink final : public DeclarationSink {
+ public:
+  explicit DeclarationListSink(DeclarationList& list) : list_(list) {}
+  void add(PropertyId id, std::string_view value) override;
+
+ private:
+  DeclarationList& list_;
+};
+
 // Trims the value's trailing white space, checks it against what the property accepts
-// and, when it passes, appends a new declaration to `list` (one pair of enclosing quotes
+// and, when it passes, hands the declaration to `sink` (one pair of enclosing quotes
 // removed, letter case kept). A property absent from the vocabulary or a value that fails
 // its check adds nothing.
+void addDeclaration(DeclarationSink& sink, PropertyId id, std::string_view value);
+// The same by property name (letters in any case), appending to a list.
 void addDeclaration(DeclarationList& list, std::string_view name, std::string_view value);
-void addDeclaration(DeclarationList& list, PropertyId id, std::string_view value);
 
 // Whether property `id` accepts `text`, tested on a folded copy (ASCII letters in lower
 // case). Shorthands and properties the filter never reads accept nothing.

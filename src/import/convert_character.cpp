@@ -53,8 +53,8 @@ void Importer::convertCharacter() {
   }
 
   // Font size: absolute lengths in the header (negated twips), relative sizes as an entry.
-  if (const std::string& size = valueText(property::kFontSize); !size.empty()) {
-    const LengthValue length = lengthOf(size);
+  if (!valueText(property::kFontSize).empty()) {
+    const LengthValue length = lengthOf(property::kFontSize);
     if (isAbsoluteUnit(length.unit)) {
       const std::int64_t negated = -static_cast<std::int64_t>(lengthToTwips(length.number, length.unit));
       if (negated != 0) {
@@ -109,43 +109,25 @@ void Importer::convertCharacter() {
       break;
   }
 
-  // Text decoration: words separated by blanks, left to right; a later word wins for the
-  // field it touches.
-  const std::string_view decoration = valueText(property::kTextDecoration);
-  for (std::size_t position = 0; position < decoration.size();) {
-    if (decoration[position] == ' ') {
-      ++position;
-      continue;
-    }
-    const std::size_t end = std::min(decoration.find(' ', position), decoration.size());
-    switch (valueIdOf(decoration.substr(position, end - position))) {
-      case value::kNone:
-        setHeader<RecordHeader::Underline>(0);
-        setHeader<RecordHeader::StrikeOut>(0);
-        addAttributeFlags(attribute::kUnderline | attribute::kStrikeOut);
-        break;
-      case value::kLineThrough:
-        setHeader<RecordHeader::StrikeOut>(1);
-        addAttributeFlags(attribute::kStrikeOut);
-        break;
-      case value::kUnderline:
-        setHeader<RecordHeader::Underline>(1);
-        addAttributeFlags(attribute::kUnderline);
-        break;
-      default:  // overline, blink and unknown words have no host equivalent
-        break;
-    }
-    position = end;
+  // Text decoration: each field the last word that touches it; "none" touches both.
+  const Decoration decoration = decorationOf(property::kTextDecoration);
+  if (decoration.underline) {
+    setHeader<RecordHeader::Underline>(*decoration.underline);
+    addAttributeFlags(attribute::kUnderline);
+  }
+  if (decoration.strikeOut) {
+    setHeader<RecordHeader::StrikeOut>(*decoration.strikeOut);
+    addAttributeFlags(attribute::kStrikeOut);
   }
 
-  if (const std::string& colour = valueText(property::kColor); !colour.empty()) {
-    if (const std::uint32_t value = colourOf(colour); value != kNotAColour) {
+  if (!valueText(property::kColor).empty()) {
+    if (const std::uint32_t value = colourOf(property::kColor); value != kNotAColour) {
       setHeader<RecordHeader::TextColour>(value);
       addAttributeFlags(attribute::kTextColour);
     }
   }
-  if (const std::string& colour = valueText(property::kBackgroundColor); !colour.empty()) {
-    if (const std::uint32_t value = colourOf(colour); value != kNotAColour) {
+  if (!valueText(property::kBackgroundColor).empty()) {
+    if (const std::uint32_t value = colourOf(property::kBackgroundColor); value != kNotAColour) {
       setHeader<RecordHeader::BackColour>(value);
       addAttributeFlags(attribute::kBackColour);
     }

@@ -114,12 +114,12 @@ void Importer::convertParagraph() {
     addParagraphAttributeFlags(paragraph_attribute::kParagraphFlags);
   }
 
-  if (const std::string& lineHeight = valueText(property::kLineHeight); !lineHeight.empty()) {
+  if (const std::string_view lineHeight = valueText(property::kLineHeight); !lineHeight.empty()) {
     std::optional<std::uint16_t> spacing;
     if (equalsFolded(lineHeight, "normal")) {
       spacing = 100;
     } else {
-      const LengthValue length = lengthOf(lineHeight);
+      const LengthValue length = lengthOf(property::kLineHeight);
       if (isAbsoluteUnit(length.unit)) {
         // Bit 15 marks twips; the low 15 bits hold them.
         spacing = static_cast<std::uint16_t>(low16(lengthToTwips(length.number, length.unit)) | 0x8000);
@@ -137,8 +137,8 @@ void Importer::convertParagraph() {
   }
 
   if (!tableMode_) {
-    if (const std::string& indent = valueText(property::kTextIndent); !indent.empty()) {
-      const LengthValue length = lengthOf(indent);
+    if (!valueText(property::kTextIndent).empty()) {
+      const LengthValue length = lengthOf(property::kTextIndent);
       if (isAbsoluteUnit(length.unit)) {
         setHeader<RecordHeader::FirstLineIndent>(signedLow16(lengthToTwips(length.number, length.unit)));
         addParagraphAttributeFlags(paragraph_attribute::kFirstLineIndent);
@@ -268,7 +268,7 @@ Importer::BorderSummary Importer::summariseBorders() {
     const auto styleProperty = static_cast<PropertyId>(property::kBorderTopStyle + offset);
     if (isDeclared(widthProperty)) {
       // thin and thick give 0 here, and medium, a font-size keyword to parseLength, -220.
-      const LengthValue length = lengthOf(valueText(widthProperty));
+      const LengthValue length = lengthOf(widthProperty);
       summary.widthsTwips[side] = lengthToTwips(length.number, length.unit);
     }
     if (isDeclared(styleProperty)) lineStyles[side] = lineStyleOf(valueText(styleProperty));
@@ -309,7 +309,7 @@ void Importer::convertMargins() {
   for (int offset = 0; offset < 4; ++offset) {
     const auto id = static_cast<PropertyId>(property::kMarginTop + offset);
     if (!isDeclared(id)) continue;
-    const LengthValue length = lengthOf(valueText(id));
+    const LengthValue length = lengthOf(id);
     margins[sideOfTopRightBottomLeft(offset)] = {length.number, length.unit};
   }
 
@@ -350,9 +350,9 @@ void Importer::convertMargins() {
   }
 }
 
-void Importer::writeBoxValue(std::uint32_t kind, const std::string& text) {
+void Importer::writeBoxValue(std::uint32_t kind, PropertyId id) {
   // Em is a plain number here, not scaled by 100 as in font sizes and indents.
-  const LengthValue length = lengthOf(text);
+  const LengthValue length = lengthOf(id);
   std::uint32_t unitCode = 0;
   std::int32_t value = 0;
   if (isAbsoluteUnit(length.unit)) {
@@ -376,14 +376,13 @@ void Importer::convertMarginsAndBoxes() {
 }
 
 void Importer::convertWidth() {
-  if (const std::string& width = valueText(property::kWidth); !width.empty())
-    writeBoxValue(entry_kind::kWidth, width);
+  if (!valueText(property::kWidth).empty()) writeBoxValue(entry_kind::kWidth, property::kWidth);
 }
 
 void Importer::convertHeight() {
-  const std::string& height = valueText(property::kHeight);
+  const std::string_view height = valueText(property::kHeight);
   if (height.empty() || height == "auto") return;
-  const LengthValue length = lengthOf(height);
+  const LengthValue length = lengthOf(property::kHeight);
   if (isAbsoluteUnit(length.unit)) {
     const std::int32_t twips = lengthToTwips(length.number, length.unit);
     if (twips >= 0) writeNumericEntry(entry_kind::kHeight, AttributeEntry::kUnitTwips, twips);
@@ -422,7 +421,7 @@ void Importer::convertOffsets() {
                                               {property::kBottom, entry_kind::kBottom},
                                               {property::kLeft, entry_kind::kLeft}}};
   for (const Offset& offset : offsets)
-    if (const std::string& text = valueText(offset.property); !text.empty()) writeBoxValue(offset.kind, text);
+    if (!valueText(offset.property).empty()) writeBoxValue(offset.kind, offset.property);
 }
 
 void Importer::convertFloat() {

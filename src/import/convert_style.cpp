@@ -81,9 +81,8 @@ std::optional<std::uint32_t> pageBreakCode(ValueId value) {
 
 void Importer::convertStyle() {
   tableMode_ = false;
-  gatherDeclarations();
   // A style without declarations keeps its zero header and its name.
-  if (!hasDeclarations_) return;
+  if (!matched_.hasDeclarations) return;
 
   DisplayChoice choice;
   if (const auto declared = displayChoiceFor(valueId(property::kDisplay))) {

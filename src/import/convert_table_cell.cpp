@@ -45,7 +45,7 @@ void Importer::convertTableCell() {
   std::array<std::int32_t, 4> paddings = {-1, -1, -1, -1};  // left, top, right, bottom
   for (std::size_t side = 0; side < 4; ++side) {
     if (!isDeclared(paddingProperty[side])) continue;
-    const LengthValue length = lengthOf(valueText(paddingProperty[side]));
+    const LengthValue length = lengthOf(paddingProperty[side]);
     paddings[side] = isAbsoluteUnit(length.unit) ? lengthToTwips(length.number, length.unit) : -1;
   }
   constexpr std::array<std::uint16_t, 4> defaultPadding = {30, 0, 30, 0};
@@ -59,8 +59,7 @@ void Importer::convertTableCell() {
   }
 
   std::uint32_t background = kNotAColour;
-  if (const std::string& colour = valueText(property::kBackgroundColor); !colour.empty())
-    background = colourOf(colour);
+  if (!valueText(property::kBackgroundColor).empty()) background = colourOf(property::kBackgroundColor);
   if (background == kNotAColour) {
     background = layout::kBackColourNotSet;
     flags |= kNoBackgroundBit;

@@ -3,6 +3,7 @@
 // block header.
 #include "import/importer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -62,38 +63,41 @@ void Importer::release() noexcept {
     platform::globalFree(block_);
     block_ = nullptr;
   }
-  convertedText_.reset();
   copiedText_ = std::string();
   staging_.reset();
   stagingCapacity_ = stagingUsed_ = recordStart_ = recordLength_ = 0;
   nameText_.clear();
   nameWide_.clear();
   writtenNames_.clear();
-  ruleValues_.clear();
-  hasDeclarations_ = false;
-  mergedValues_.fill(nullptr);
+  styleSeen_.clear();
+  matched_ = flat::MatchedStyle{};
   parsedLengths_.clear();
   parsedColours_.clear();
+  parsedDecorations_.clear();
   stylesheet_.reset();
 }
 
 void Importer::run() {
   decodeInput();
 
-  stylesheet_ = std::make_unique<Stylesheet>();
-  if (parseStylesheet(cssText_, *stylesheet_) != 0) failWith(FILTER_GENERAL_FAILURE);
+  stylesheet_ = std::make_unique<flat::Stylesheet>();
+  if (parseStylesheet(std::move(copiedText_), *stylesheet_) != 0) failWith(FILTER_GENERAL_FAILURE);
   if (stylesheet_->rules().empty()) failWith(FILTER_GENERAL_FAILURE);
-
-  ruleValues_.resize(stylesheet_->rules().size());
+  styleSeen_.assign(stylesheet_->styleCount(), false);
 
   // Document order: rules first to last, each rule's selectors in the order written.
-  for (const auto& rule : stylesheet_->rules()) {
-    if (rule == nullptr) continue;
-    for (const auto& selector : rule->selectors()) convertSelector(selector.get());
-  }
+  for (const flat::Rule& rule : stylesheet_->rules())
+    for (const flat::Selector& selector : stylesheet_->selectorsOf(rule)) convertSelector(selector);
 
   if (recordCount_ != 0) {
     flush(true);
+    if (blockCapacity_ != blockSize_) {
+      // The block grew ahead of its contents; it ends exactly as long as they are.
+      platform::GlobalHandle trimmed = platform::globalReAlloc(block_, blockSize_, kBlockFlags);
+      if (trimmed == nullptr) failWith(FILTER_OUT_OF_MEMORY);
+      block_ = trimmed;
+      blockCapacity_ = blockSize_;
+    }
   } else {
     block_ = platform::globalAlloc(kBlockFlags, layout::ImportHeader::size);
     if (block_ == nullptr) failWith(FILTER_OUT_OF_MEMORY);
@@ -136,13 +140,12 @@ void Importer::decodeInput() {
     // that gives one byte per unit.
     const int count = platform::wideLength(units.data());
     if (count <= 0) failWith(FILTER_BAD_INPUT);
-    convertedText_ = std::make_unique<char[]>(static_cast<std::size_t>(count));
-    if (platform::wideToAnsi(units.data() + 1, count, convertedText_.get(), count) == 0)
+    // The reader stops at the first zero byte, the converted terminator at the latest.
+    copiedText_.assign(static_cast<std::size_t>(count), '\0');
+    if (platform::wideToAnsi(units.data() + 1, count, copiedText_.data(), count) == 0)
       failWith(FILTER_BAD_INPUT);
-    cssText_ = convertedText_.get();
   } else {
     if (!platform::copyTerminated(input_, 1, copiedText_) || copiedText_.empty()) failWith(FILTER_BAD_INPUT);
-    cssText_ = copiedText_.c_str();
   }
 
   staging_ = std::make_unique<unsigned char[]>(kStagingCapacity);
@@ -150,39 +153,46 @@ void Importer::decodeInput() {
   stagingUsed_ = recordStart_ = recordLength_ = 0;
 }
 
-void Importer::convertSelector(const Selector* selector) {
-  if (selector == nullptr) return;
-  nameText_ = selector->text();
-
-  // The name in UTF-16 with its terminating zero unit; a text that does not convert gives
-  // the empty name.
-  nameWide_.clear();
-  nameBytes_ = 0;
-  if (nameText_.size() < static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
-    const int units = platform::ansiToWide(nameText_.c_str(), -1, nullptr, 0);
-    if (units > 0) {
-      nameWide_.resize(static_cast<std::size_t>(units));
-      const int written = platform::ansiToWide(nameText_.c_str(), -1, nameWide_.data(), units);
-      nameWide_.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
-    }
-  }
-  nameBytes_ = static_cast<std::uint32_t>(nameWide_.size() * 2);
-
-  if (isDuplicateName()) return;
-  // The header's name length has 16 bits: a longer name can never be compared equal to a
-  // record's stored length, so such names never count as duplicates.
-  if (nameBytes_ <= 0xFFFF) writtenNames_.insert(nameWide_);
+void Importer::convertSelector(const flat::Selector& selector) {
+  // A later selector of a style whose record exists is a duplicate; its name is not even
+  // converted again.
+  if (styleSeen_[selector.style]) return;
+  convertName(selector.text);
+  if (isDuplicateName(selector.style)) return;
 
   beginRecord();
+  stylesheet_->matchedStyle(selector.style, matched_);
   convertStyle();
   std::memcpy(staging_.get() + recordStart_, header_.data(), header_.size());
 }
 
-bool Importer::isDuplicateName() const {
+void Importer::convertName(std::string_view text) {
+  // The name in UTF-16 with its terminating zero unit, in one conversion of the
+  // zero-terminated text (every code page gives at most one unit per byte); a text that
+  // does not convert gives the empty name.
+  nameText_.assign(text);
+  nameWide_.clear();
+  if (nameText_.size() < static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
+    const int capacity = static_cast<int>(nameText_.size()) + 1;
+    nameWide_.resize(static_cast<std::size_t>(capacity));
+    const int written = platform::ansiToWide(nameText_.c_str(), -1, nameWide_.data(), capacity);
+    nameWide_.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+  }
+  nameBytes_ = static_cast<std::uint32_t>(nameWide_.size() * 2);
+}
+
+bool Importer::isDuplicateName(flat::StyleId style) {
   // Equivalent to comparing the stored length and the name bytes, terminator included, of
-  // every record written so far: letter case is significant.
-  if (recordCount_ == 0 || nameBytes_ > 0xFFFF) return false;
-  return writtenNames_.contains(nameWide_);
+  // every record written so far: letter case is significant. The header's name length
+  // has 16 bits: a longer name can never be compared equal to a record's stored length,
+  // so such names never count as duplicates, nor make a later one.
+  if (nameBytes_ > 0xFFFF) return false;
+  styleSeen_[style] = true;
+  const bool ascii = !nameWide_.empty() && std::all_of(nameText_.begin(), nameText_.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  });
+  if (ascii) return false;  // the first selector of its style: no other name is the same
+  return !writtenNames_.insert(nameWide_).second;
 }
 
 void Importer::beginRecord() {
@@ -190,8 +200,6 @@ void Importer::beginRecord() {
   recordStart_ = stagingUsed_;
   recordLength_ = 0;
   tableMode_ = false;
-  hasDeclarations_ = false;
-  mergedValues_.fill(nullptr);
 
   header_.fill(0);
   // Lengths of 64 KiB or more keep their low 16 bits: the field has no room for more.
@@ -231,14 +239,22 @@ void Importer::flush(bool final) {
   if (moving > std::numeric_limits<std::uint32_t>::max() - blockSize_) failWith(FILTER_OUT_OF_MEMORY);
   const std::size_t grownSize = blockSize_ + moving;
 
-  if (block_ != nullptr) {
-    platform::GlobalHandle grown = platform::globalReAlloc(block_, grownSize, kBlockFlags);
-    if (grown == nullptr) failWith(FILTER_OUT_OF_MEMORY);  // the old block stays ours and is freed
-    block_ = grown;
-  } else {
-    // The first 16 bytes stay zero until the block header is written at the end.
-    block_ = platform::globalAlloc(kBlockFlags, grownSize);
-    if (block_ == nullptr) failWith(FILTER_OUT_OF_MEMORY);
+  if (grownSize > blockCapacity_) {
+    // Twice the size at least, so that a growing block is copied a bounded number of times
+    // in all (growing by exactly each batch copies it once per batch); the end of run()
+    // trims it to its exact size.
+    constexpr std::size_t kLargestBlock = std::numeric_limits<std::uint32_t>::max();
+    const std::size_t capacity = std::max(grownSize, std::min(2 * blockCapacity_, kLargestBlock));
+    if (block_ != nullptr) {
+      platform::GlobalHandle grown = platform::globalReAlloc(block_, capacity, kBlockFlags);
+      if (grown == nullptr) failWith(FILTER_OUT_OF_MEMORY);  // the old block stays ours and is freed
+      block_ = grown;
+    } else {
+      // The first 16 bytes stay zero until the block header is written at the end.
+      block_ = platform::globalAlloc(kBlockFlags, capacity);
+      if (block_ == nullptr) failWith(FILTER_OUT_OF_MEMORY);
+    }
+    blockCapacity_ = capacity;
   }
   auto* data = static_cast<unsigned char*>(lockBlock());
   std::memcpy(data + blockSize_, staging_.get(), moving);
@@ -307,64 +323,63 @@ void Importer::addParagraphAttributeFlags(std::uint32_t bits) {
                                                    bits);
 }
 
-void Importer::gatherDeclarations() {
-  // The same merge as the style sheet's matched style: rules first to last, declarations in
-  // the order written, a later declaration of a property replacing an earlier one.
-  hasDeclarations_ = false;
-  mergedValues_.fill(nullptr);
-  const auto* positions = stylesheet_->rulesMatching(nameText_);
-  if (positions == nullptr) return;
-  for (std::size_t position : *positions) {
-    const RuleValues& rule = valuesOfRule(position);
-    hasDeclarations_ = hasDeclarations_ || rule.hasDeclarations;
-    for (const auto& [id, text] : rule.values) mergedValues_[static_cast<std::size_t>(id)] = text;
-  }
+std::string_view Importer::valueText(PropertyId id) const {
+  const flat::Declaration* declaration = matched_[id];
+  return declaration == nullptr ? std::string_view() : declaration->value;
 }
 
-const Importer::RuleValues& Importer::valuesOfRule(std::size_t position) {
-  RuleValues& rule = ruleValues_[position];
-  if (rule.made) return rule;
-  rule.made = true;
-  std::array<const std::string*, property::kLast + 1> last{};
-  for (const auto& declaration : stylesheet_->rules()[position]->declarations()) {
-    if (declaration == nullptr) continue;
-    rule.hasDeclarations = true;
-    const PropertyId id = declaration->propertyId();
-    if (id >= 0 && id <= property::kLast) last[static_cast<std::size_t>(id)] = &declaration->value();
-  }
-  for (std::size_t id = 0; id < last.size(); ++id)
-    if (last[id] != nullptr) rule.values.emplace_back(static_cast<PropertyId>(id), last[id]);
-  return rule;
-}
-
-const std::string& Importer::valueText(PropertyId id) const {
-  static const std::string notDeclared;
-  if (id < 0 || id > property::kLast) return notDeclared;
-  const std::string* text = mergedValues_[static_cast<std::size_t>(id)];
-  return text == nullptr ? notDeclared : *text;
-}
-
-LengthValue Importer::lengthOf(const std::string& text) {
-  if (text.size() <= kShortValueBytes) return parseLength(text);
-  const auto [found, inserted] = parsedLengths_.try_emplace(&text);
-  if (inserted) found->second = parseLength(text);
+LengthValue Importer::lengthOf(PropertyId id) {
+  const flat::Declaration* declaration = matched_[id];
+  if (declaration == nullptr) return parseLength({});
+  if (declaration->value.size() <= kShortValueBytes) return parseLength(declaration->value);
+  const auto [found, inserted] = parsedLengths_.try_emplace(declaration);
+  if (inserted) found->second = parseLength(declaration->value);
   return found->second;
 }
 
-std::uint32_t Importer::colourOf(const std::string& text) {
-  if (text.size() <= kShortValueBytes) return parseColour(text);
-  const auto [found, inserted] = parsedColours_.try_emplace(&text, kNotAColour);
-  if (inserted) found->second = parseColour(text);
+std::uint32_t Importer::colourOf(PropertyId id) {
+  const flat::Declaration* declaration = matched_[id];
+  if (declaration == nullptr) return parseColour({});
+  if (declaration->value.size() <= kShortValueBytes) return parseColour(declaration->value);
+  const auto [found, inserted] = parsedColours_.try_emplace(declaration, kNotAColour);
+  if (inserted) found->second = parseColour(declaration->value);
   return found->second;
 }
 
-ValueId Importer::valueId(PropertyId id) const {
-  const std::string_view text = valueText(id);
-  return text.empty() ? value::kUnknown : valueIdOf(text);
-}
-
-bool Importer::isDeclared(PropertyId id) const {
-  return id >= 0 && id <= property::kLast && mergedValues_[static_cast<std::size_t>(id)] != nullptr;
+Importer::Decoration Importer::decorationOf(PropertyId id) {
+  const flat::Declaration* declaration = matched_[id];
+  if (declaration == nullptr) return {};
+  const auto read = [](std::string_view words) {
+    // Words separated by blanks, left to right; a later word wins for the field it touches.
+    Decoration decoration;
+    for (std::size_t position = 0; position < words.size();) {
+      if (words[position] == ' ') {
+        ++position;
+        continue;
+      }
+      const std::size_t end = std::min(words.find(' ', position), words.size());
+      switch (valueIdOf(words.substr(position, end - position))) {
+        case value::kNone:
+          decoration.underline = 0;
+          decoration.strikeOut = 0;
+          break;
+        case value::kLineThrough:
+          decoration.strikeOut = 1;
+          break;
+        case value::kUnderline:
+          decoration.underline = 1;
+          break;
+        default:  // overline, blink and unknown words have no host equivalent
+          break;
+      }
+      position = end;
+    }
+    return decoration;
+  };
+  if (declaration->value.size() <= kShortValueBytes) return read(declaration->value);
+  const auto [found, inserted] = parsedDecorations_.try_emplace(declaration);
+  if (inserted) found->second = read(declaration->value);
+  return found->second;
 }
 
 }  // namespace cssfilter

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,10 +21,8 @@
 
 #include "format/byte_view.h"
 #include "format/layout.h"
-#include "model/declaration.h"
+#include "model/flat_stylesheet.h"
 #include "model/length.h"
-#include "model/selector.h"
-#include "model/stylesheet.h"
 #include "platform/global_memory.h"
 #include "vocabulary/vocabulary.h"
 
@@ -70,8 +69,11 @@ class Importer {
  private:
   // The driver (importer.cpp).
   void decodeInput();
-  void convertSelector(const Selector* selector);
-  bool isDuplicateName() const;
+  void convertSelector(const flat::Selector& selector);
+  void convertName(std::string_view text);
+  // Whether a record of the current name has been written (and, when not, notes that one
+  // is about to be).
+  bool isDuplicateName(flat::StyleId style);
   void beginRecord();
   void append(const void* bytes, std::size_t length);
   void flush(bool final);
@@ -95,26 +97,23 @@ class Importer {
   void addAttributeFlags(std::uint32_t bits);
   void addParagraphAttributeFlags(std::uint32_t bits);
 
-  // The current style: for each property, the last declaration of it in the rules whose
-  // selector reads exactly the name, rules in document order.
-  void gatherDeclarations();
-  // Per rule, the last value of each property it declares, made on first use.
-  struct RuleValues {
-    bool made = false;
-    bool hasDeclarations = false;
-    std::vector<std::pair<PropertyId, const std::string*>> values;
+  // Value access on the current style (matched_): the merged text of a property (empty
+  // when not declared), and its keyword by exact comparison (0 when it is none).
+  std::string_view valueText(PropertyId id) const;
+  ValueId valueId(PropertyId id) const {
+    return matched_[id] == nullptr ? value::kUnknown : matched_[id]->keyword;
+  }
+  bool isDeclared(PropertyId id) const { return matched_[id] != nullptr; }
+  // parseLength and parseColour of the merged value of a property. A long value is parsed
+  // once and remembered by its declaration, so a long value read by thousands of records is
+  // not read again by each.
+  LengthValue lengthOf(PropertyId id);
+  std::uint32_t colourOf(PropertyId id);
+  // What the words of the merged text-decoration set: each field the last word touching it.
+  struct Decoration {
+    std::optional<std::uint8_t> underline, strikeOut;
   };
-  const RuleValues& valuesOfRule(std::size_t position);
-  // Value access on the current style: the merged text of a property (empty when not
-  // declared), and its keyword by exact comparison (0 when it is none).
-  const std::string& valueText(PropertyId id) const;
-  ValueId valueId(PropertyId id) const;
-  bool isDeclared(PropertyId id) const;
-  // parseLength and parseColour of a value text of the style sheet. A long text is parsed
-  // once and remembered by its address (the style sheet keeps it for the whole run), so a
-  // long value read by thousands of records is not read again by each.
-  LengthValue lengthOf(const std::string& text);
-  std::uint32_t colourOf(const std::string& text);
+  Decoration decorationOf(PropertyId id);
 
   // Style records (convert_style.cpp).
   void convertStyle();
@@ -138,15 +137,14 @@ class Importer {
   void convertPosition();
   void convertOffsets();
   void convertFloat();
-  void writeBoxValue(std::uint32_t kind, const std::string& text);
+  void writeBoxValue(std::uint32_t kind, PropertyId id);
 
   // Table-cell formatting (convert_table_cell.cpp).
   void convertTableCell();
 
   void* reserved1_;
   void* reserved2_;
-  const void* input_;              // the caller's text, as given; read only by decodeInput
-  const char* cssText_ = nullptr;  // the 8-bit text that is parsed
+  const void* input_;  // the caller's text, as given; read only by decodeInput
   platform::GlobalHandle* styleDocumentOut_;
   void* reserved5_;
   void* reserved6_;
@@ -158,36 +156,40 @@ class Importer {
   std::uint32_t firstRecordOffset_ = layout::kFirstRecordOffset;
   std::uint32_t documentConstant_ = layout::kDocumentConstant;
   std::int32_t recordCount_ = 0;
+  std::size_t blockCapacity_ = 0;  // bytes allocated; grows geometrically, trimmed at the end
 
   std::array<unsigned char, layout::RecordHeader::size> header_{};
   std::array<unsigned char, layout::AttributeEntry::headSize> entry_{};
 
-  std::unique_ptr<Stylesheet> stylesheet_;
-  std::unique_ptr<char[]> convertedText_;
-  std::string copiedText_;  // the caller's text as read, terminator left out
+  std::unique_ptr<flat::Stylesheet> stylesheet_;
+  std::string copiedText_;  // the 8-bit text to read: the caller's as read, or converted
   std::unique_ptr<unsigned char[]> staging_;
   std::size_t stagingCapacity_ = 0;
   std::size_t stagingUsed_ = 0;
   std::size_t recordStart_ = 0;  // offset of the record under construction in staging_
   std::size_t recordLength_ = 0;
 
-  std::string nameText_;
-  std::u16string nameWide_;  // terminating zero unit included
+  std::string nameText_;     // the current name, zero-terminated for the conversion
+  std::u16string nameWide_;  // the current name in UTF-16, terminating zero unit included
   std::uint32_t nameBytes_ = 0;
   bool tableMode_ = false;
 
-  std::vector<RuleValues> ruleValues_;  // by rule position in the style sheet
-  // The current style's merged values. They point into the style sheet's declarations
-  // rather than copying them, so a long value shared by many selectors costs its length
-  // once; merging per-rule tables keeps each record's cost to the properties of its rules,
-  // however many declarations those rules repeat.
-  bool hasDeclarations_ = false;
-  std::array<const std::string*, property::kLast + 1> mergedValues_{};
-  std::unordered_map<const std::string*, LengthValue> parsedLengths_;
-  std::unordered_map<const std::string*, std::uint32_t> parsedColours_;
+  // The current style's merged declarations. They point into the style sheet rather than
+  // copying values, so a long value shared by many selectors costs its length once, and
+  // merging per-rule tables keeps each record's cost to the properties of its rules.
+  flat::MatchedStyle matched_;
+  std::unordered_map<const flat::Declaration*, LengthValue> parsedLengths_;
+  std::unordered_map<const flat::Declaration*, std::uint32_t> parsedColours_;
+  std::unordered_map<const flat::Declaration*, Decoration> parsedDecorations_;
 
-  // The UTF-16 names of the records written so far, so that a duplicate is found without
-  // walking the records.
+  // Per style: whether the first of its selectors has been converted (then a record of its
+  // name exists, or existed under another style of the same UTF-16 name).
+  std::vector<bool> styleSeen_;
+  // The UTF-16 names written so far that hold a unit from 0x80 or are empty. A text of
+  // ASCII characters converts to the same characters in every code page and nothing else
+  // converts to those, so two such names are the same name exactly when they are the same
+  // style; only the others, which distinct texts may share (a failed conversion gives the
+  // empty name), are compared as UTF-16.
   std::unordered_set<std::u16string> writtenNames_;
 };
 

@@ -11,7 +11,12 @@ ModelFactory& ModelFactory::instance() {
 }
 
 std::unique_ptr<Declaration> ModelFactory::createDeclaration(PropertyId id, std::string_view text) const {
-  std::string value(withoutEnclosingQuotes(text));
+  return createStoredDeclaration(id, withoutEnclosingQuotes(text));
+}
+
+std::unique_ptr<Declaration> ModelFactory::createStoredDeclaration(PropertyId id,
+                                                                   std::string_view text) const {
+  std::string value(text);
   switch (id) {
     case property::kBackgroundColor:
     case property::kColor:

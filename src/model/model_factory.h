@@ -19,6 +19,8 @@ class ModelFactory {
   // A ColorDecl for ids 2 and 24, a DisplayDecl for 30, else a Declaration, holding the
   // text minus one pair of enclosing quotes (either quote character at either end).
   std::unique_ptr<Declaration> createDeclaration(PropertyId id, std::string_view text) const;
+  // The same class choice, holding `text` exactly as given.
+  std::unique_ptr<Declaration> createStoredDeclaration(PropertyId id, std::string_view text) const;
 
   std::unique_ptr<SelectorList> createSelectorList() const;
   std::unique_ptr<DeclarationList> createDeclarationList() const;

@@ -33,7 +33,7 @@ std::vector<Step> scanAll(const char* text) {
   reader.setState(State::Start);
   do {
     reader.scanStep();
-    steps.push_back({reader.state(), reader.unitText()});
+    steps.push_back({reader.state(), std::string(reader.unitText())});
     if (reader.state() == State::BlockRead) reader.setState(State::Start);
   } while (!reader.atEnd() && steps.size() < 100);
   return steps;

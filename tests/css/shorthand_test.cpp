@@ -133,7 +133,7 @@ TEST(ExpandDeclaration, ProducesCheckedSingleDeclarationsInOrder) {
 }
 
 TEST(SplitWords, CutsAtSpacesAfterUnquoting) {
-  const std::pair<const char*, std::vector<std::string>> cases[] = {
+  const std::pair<const char*, std::vector<std::string_view>> cases[] = {
       {"a b  c", {"a", "b", "c"}},
       {"'a b'", {"a", "b"}},
       {" a", {"", "a"}},  // only a first word can be empty

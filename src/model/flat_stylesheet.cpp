@@ -1,0 +1,198 @@
+// The flat style sheet: assembly of rules, the style index and the merge.
+#include "model/flat_stylesheet.h"
+
+#include <cstring>
+#include <functional>
+
+namespace cssfilter::flat {
+namespace {
+
+// A hash of a selector text eight bytes at a time; only this index uses it.
+std::uint32_t hashName(std::string_view text) {
+  std::uint64_t h = 0x9E3779B97F4A7C15u ^ text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+    h ^= h >> 32;
+  }
+  if (i < text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, text.size() - i);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+    h ^= h >> 32;
+  }
+  h *= 0xC4CEB9FE1A85EC53u;
+  return static_cast<std::uint32_t>(h >> 32);
+}
+
+}  // namespace
+
+SelectorKind Selector::kind() const {
+  if (text == "*") return SelectorKind::Wildcard;
+  if (text.find('.') != std::string_view::npos) return SelectorKind::Dot;
+  if (text.find('#') != std::string_view::npos) return SelectorKind::Hash;
+  return SelectorKind::Simple;
+}
+
+std::string_view TextArena::keep(std::string_view text) {
+  if (text.empty()) return {};
+  if (text.size() > kChunkBytes / 4) {
+    // A long text gets a chunk of its own, placed before the current one so that the
+    // current chunk's free space stays in use.
+    auto chunk = std::make_unique<char[]>(text.size());
+    std::memcpy(chunk.get(), text.data(), text.size());
+    const std::string_view kept(chunk.get(), text.size());
+    chunks_.insert(chunks_.empty() ? chunks_.end() : chunks_.end() - 1, std::move(chunk));
+    return kept;
+  }
+  if (kChunkBytes - used_ < text.size()) {
+    chunks_.push_back(std::make_unique<char[]>(kChunkBytes));
+    used_ = 0;
+  }
+  char* place = chunks_.back().get() + used_;
+  std::memcpy(place, text.data(), text.size());
+  used_ += text.size();
+  return std::string_view(place, text.size());
+}
+
+void Stylesheet::beginRule() {
+  open_ = Rule{};
+  open_.firstSelector = static_cast<std::uint32_t>(selectors_.size());
+  open_.firstDeclaration = static_cast<std::uint32_t>(declarations_.size());
+}
+
+void Stylesheet::addSelector(std::string_view text) {
+  selectors_.push_back({text, intern(text)});
+  ++open_.selectorCount;
+}
+
+void Stylesheet::addDeclaration(PropertyId id, std::string_view value) {
+  const std::less<const char*> before;
+  const char* begin = text_.data();
+  const char* end = begin + text_.size();
+  if (!value.empty() && (before(value.data(), begin) || !before(value.data() + value.size() - 1, end)))
+    value = arena_.keep(value);
+  declarations_.push_back({id, value.empty() ? value::kUnknown : valueIdOf(value), value});
+  ++open_.declarationCount;
+}
+
+void Stylesheet::endRule(bool keep) {
+  if (!keep) {
+    // Styles interned for a dropped rule's selectors stay: a style with no rules matches
+    // nothing, and the import walks only the selectors of kept rules.
+    selectors_.resize(open_.firstSelector);
+    declarations_.resize(open_.firstDeclaration);
+    return;
+  }
+  // The last declaration of each property: marked in a first pass, kept in the second, in
+  // the order of those last declarations.
+  const std::uint32_t first = open_.firstDeclaration;
+  const std::uint32_t end = first + open_.declarationCount;
+  for (std::uint32_t d = first; d < end; ++d) {
+    lastOf_[static_cast<std::size_t>(declarations_[d].property)] = d;
+  }
+  open_.firstLastValue = static_cast<std::uint32_t>(lastValues_.size());
+  for (std::uint32_t d = first; d < end; ++d) {
+    const PropertyId id = declarations_[d].property;
+    if (lastOf_[static_cast<std::size_t>(id)] == d) lastValues_.push_back({id, d});
+  }
+  open_.lastValueCount = static_cast<std::uint32_t>(lastValues_.size()) - open_.firstLastValue;
+  rules_.push_back(open_);
+}
+
+StyleId Stylesheet::intern(std::string_view name) {
+  if (2 * (styles_.size() + 1) > index_.size()) growIndex();
+  const std::uint32_t hash = hashName(name);
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+    const std::uint32_t entry = index_[s];
+    if (entry == 0) {
+      const auto id = static_cast<StyleId>(styles_.size());
+      styles_.push_back({name, hash});
+      index_[s] = id + 1;
+      return id;
+    }
+    const Style& style = styles_[entry - 1];
+    if (style.hash == hash && style.name == name) return entry - 1;
+  }
+}
+
+void Stylesheet::growIndex() {
+  std::vector<std::uint32_t> grown(index_.empty() ? 64 : 2 * index_.size(), 0);
+  const std::size_t mask = grown.size() - 1;
+  for (std::size_t id = 0; id < styles_.size(); ++id) {
+    std::size_t s = styles_[id].hash & mask;
+    while (grown[s] != 0) s = (s + 1) & mask;
+    grown[s] = static_cast<std::uint32_t>(id + 1);
+  }
+  index_ = std::move(grown);
+}
+
+void Stylesheet::finish() {
+  // Counting sort of (style, rule) in document order; a rule that lists a text twice
+  // counts once for it. The style's ruleCount serves as the fill cursor of the second pass.
+  std::vector<std::uint32_t> lastRule(styles_.size(), 0);  // 1 + rule position
+  for (std::size_t r = 0; r < rules_.size(); ++r) {
+    for (const Selector& selector : selectorsOf(rules_[r])) {
+      if (lastRule[selector.style] == r + 1) continue;
+      lastRule[selector.style] = static_cast<std::uint32_t>(r + 1);
+      ++styles_[selector.style].ruleCount;
+    }
+  }
+  std::uint32_t offset = 0;
+  for (Style& style : styles_) {
+    style.firstRule = offset;
+    offset += style.ruleCount;
+    style.ruleCount = 0;
+  }
+  styleRules_.resize(offset);
+  std::fill(lastRule.begin(), lastRule.end(), 0);
+  for (std::size_t r = 0; r < rules_.size(); ++r) {
+    for (const Selector& selector : selectorsOf(rules_[r])) {
+      if (lastRule[selector.style] == r + 1) continue;
+      lastRule[selector.style] = static_cast<std::uint32_t>(r + 1);
+      Style& style = styles_[selector.style];
+      styleRules_[style.firstRule + style.ruleCount++] = static_cast<std::uint32_t>(r);
+    }
+  }
+}
+
+std::optional<StyleId> Stylesheet::styleNamed(std::string_view name) const {
+  if (index_.empty()) return std::nullopt;
+  const std::uint32_t hash = hashName(name);
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+    const std::uint32_t entry = index_[s];
+    if (entry == 0) return std::nullopt;
+    const Style& style = styles_[entry - 1];
+    if (style.hash == hash && style.name == name) return entry - 1;
+  }
+}
+
+std::span<const std::uint32_t> Stylesheet::rulesOf(StyleId style) const {
+  return std::span(styleRules_).subspan(styles_[style].firstRule, styles_[style].ruleCount);
+}
+
+void Stylesheet::matchedStyle(StyleId id, MatchedStyle& style) const {
+  style.hasDeclarations = false;
+  style.values.fill(nullptr);
+  for (std::uint32_t position : rulesOf(id)) {
+    const Rule& rule = rules_[position];
+    style.hasDeclarations = style.hasDeclarations || rule.declarationCount != 0;
+    for (std::uint32_t i = 0; i < rule.lastValueCount; ++i) {
+      const LastValue& last = lastValues_[rule.firstLastValue + i];
+      style.values[static_cast<std::size_t>(last.property)] = &declarations_[last.declaration];
+    }
+  }
+}
+
+std::vector<const Declaration*> Stylesheet::matchingDeclarations(StyleId id) const {
+  std::vector<const Declaration*> found;
+  for (std::uint32_t position : rulesOf(id))
+    for (const Declaration& declaration : declarationsOf(rules_[position])) found.push_back(&declaration);
+  return found;
+}
+
+}  // namespace cssfilter::flat

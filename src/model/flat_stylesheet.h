@@ -1,0 +1,146 @@
+// The style sheet as the import reads it: one object per call holding the private copy of
+// the CSS text and a few contiguous arrays over it. Selector and value texts are views into
+// that copy (which the reader cuts in place) or into a text arena for the few values the
+// reader composes; nothing is allocated per rule, selector or declaration.
+//
+// Every distinct selector text is a style, numbered densely in order of first appearance
+// when it is read, so that the import finds the rules of a style, and tells a repeated
+// name, by number. Each rule keeps the last declaration of each property it declares, so
+// the merged style of a name walks the properties of its rules, not their declarations.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/selector.h"
+#include "vocabulary/vocabulary.h"
+
+namespace cssfilter::flat {
+
+// A distinct selector text, numbered 0, 1, 2 ... in order of first appearance.
+using StyleId = std::uint32_t;
+
+struct Declaration {
+  PropertyId property = property::kNone;
+  ValueId keyword = value::kUnknown;  // the keyword the value spells exactly; 0 when none
+  std::string_view value;
+};
+
+struct Selector {
+  std::string_view text;
+  StyleId style = 0;
+  // The kind the text reads as ("*", element.class, element#id, anything else simple). No
+  // conversion asks for it: selectors match by text alone.
+  SelectorKind kind() const;
+};
+
+struct Rule {
+  std::uint32_t firstSelector = 0, selectorCount = 0;
+  std::uint32_t firstDeclaration = 0, declarationCount = 0;
+  std::uint32_t firstLastValue = 0, lastValueCount = 0;
+};
+
+// For each property a rule declares, its last declaration there.
+struct LastValue {
+  PropertyId property;
+  std::uint32_t declaration;  // position in declarations()
+};
+
+// The merged declarations of one style: for every property declared by a rule with a
+// selector of that text, the last such declaration in document order.
+struct MatchedStyle {
+  bool hasDeclarations = false;  // some matching rule has a declaration
+  std::array<const Declaration*, property::kLast + 1> values{};
+
+  const Declaration* operator[](PropertyId id) const {
+    return id > 0 && id <= property::kLast ? values[static_cast<std::size_t>(id)] : nullptr;
+  }
+};
+
+// Storage for the texts the reader composes (folded words, joined words); what it hands
+// out stays where it is until the arena is destroyed.
+class TextArena {
+ public:
+  std::string_view keep(std::string_view text);
+
+ private:
+  static constexpr std::size_t kChunkBytes = 16384;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::size_t used_ = kChunkBytes;  // in the last chunk
+};
+
+class Stylesheet {
+ public:
+  Stylesheet() = default;
+  Stylesheet(const Stylesheet&) = delete;
+  Stylesheet& operator=(const Stylesheet&) = delete;
+
+  // The text the reader cuts; the style sheet keeps it for its lifetime.
+  std::string& text() { return text_; }
+  const std::string& text() const { return text_; }
+
+  // --- Reading: rules are assembled one at a time, then finished once. ---
+  void beginRule();
+  void addSelector(std::string_view text);
+  // `value` must stay valid for the style sheet's lifetime unless it is not part of text():
+  // a value outside it is copied into the arena.
+  void addDeclaration(PropertyId id, std::string_view value);
+  // Keeps the rule being assembled; with `keep` false, drops it.
+  void endRule(bool keep);
+  // Builds the lookup of each style's rules; call once, after the last rule.
+  void finish();
+
+  // --- Reading what was read. ---
+  std::span<const Rule> rules() const { return rules_; }
+  std::span<const Selector> selectorsOf(const Rule& rule) const {
+    return std::span(selectors_).subspan(rule.firstSelector, rule.selectorCount);
+  }
+  std::span<const Declaration> declarationsOf(const Rule& rule) const {
+    return std::span(declarations_).subspan(rule.firstDeclaration, rule.declarationCount);
+  }
+  std::span<const Declaration> declarations() const { return declarations_; }
+
+  std::size_t styleCount() const { return styles_.size(); }
+  std::string_view styleName(StyleId style) const { return styles_[style].name; }
+  // The style whose selector text is exactly `name`, if any.
+  std::optional<StyleId> styleNamed(std::string_view name) const;
+  // Positions in rules() of the rules with a selector of the style, in document order,
+  // each rule once.
+  std::span<const std::uint32_t> rulesOf(StyleId style) const;
+
+  // The merge: fills `style` with the merged declarations of `id`.
+  void matchedStyle(StyleId id, MatchedStyle& style) const;
+  // Every declaration of every rule of the style, in document order.
+  std::vector<const Declaration*> matchingDeclarations(StyleId id) const;
+
+ private:
+  struct Style {
+    std::string_view name;
+    std::uint32_t hash;
+    std::uint32_t firstRule = 0, ruleCount = 0;  // in styleRules_, after finish()
+  };
+  StyleId intern(std::string_view name);
+  void growIndex();
+
+  std::string text_;
+  TextArena arena_;
+  std::vector<Rule> rules_;
+  std::vector<Selector> selectors_;
+  std::vector<Declaration> declarations_;
+  std::vector<LastValue> lastValues_;
+  std::vector<Style> styles_;
+  std::vector<std::uint32_t> styleRules_;
+  std::vector<std::uint32_t> index_;  // open addressing: 1 + style id, 0 for empty
+  Rule open_;
+  // While a rule ends: the position of its last declaration of each property.
+  std::array<std::uint32_t, property::kLast + 1> lastOf_{};
+};
+
+}  // namespace cssfilter::flat
