@@ -11,12 +11,14 @@
 //
 // Checks as the raw export target: the host's block is unchanged, a failure is one of the
 // export's codes and writes no out-pointer, a returned text holds the reported bytes and a
-// zero byte; and every text is rules in the writer's layout.
+// zero byte; every text is rules in the writer's layout; and file output gives the same
+// result code and, on success, the same text.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "export_text.h"
 #include "format/layout.h"
 #include "seed_documents.h"
+#include "support/temp_file.h"
 
 namespace {
 
@@ -31,6 +34,7 @@ using cssfilter::fuzz::check;
 using cssfilter::fuzz::SeedDocument;
 using cssfilter::testing::BuiltDocument;
 using cssfilter::testing::Bytes;
+using cssfilter::testing::TempFile;
 namespace layout = cssfilter::layout;
 using H = layout::RecordHeader;
 using T = layout::StyleTable;
@@ -76,10 +80,9 @@ enum class Mode : std::uint8_t {
   Nudge,      // the field's present content plus the value read as a signed byte
   FromLimit,  // the field's limit (below) plus the value read as a signed byte
   Special,    // one of the boundary values of kSpecial
-  Position,   // a record position 0 to count + 1 (for the parent: itself, others, none)
-  RawWide,
-  RawAgain,
-  RawLast
+  Position,   // parent and style count: 0 to the record count + 1 (itself, the others,
+              // none, one past the table); other fields: 0 or 1
+  // The last three modes are Raw again, so that half of all edits write any value.
 };
 
 constexpr std::array<std::uint32_t, 12> kSpecial = {
@@ -89,6 +92,12 @@ constexpr std::array<std::uint32_t, 12> kSpecial = {
 const std::vector<SeedDocument>& seeds() {
   static const std::vector<SeedDocument> documents = cssfilter::fuzz::seedDocuments();
   return documents;
+}
+
+// The file the file-output exports go to, cut back to nothing by each of them.
+TempFile& outputFile() {
+  static TempFile file;
+  return file;
 }
 
 class Editor {
@@ -284,12 +293,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(text != nullptr && GlobalSize(text) >= std::size_t{byteCount} + 1);
     const auto* chars = static_cast<const char*>(GlobalLock(text));
     check(chars != nullptr && chars[byteCount] == 0);
-    cssfilter::fuzz::ruleNames(std::string_view(chars, byteCount));
+    const std::string_view css(chars, byteCount);
+    cssfilter::fuzz::ruleNames(css);
+    // The same document exported into a file gives the same text.
+    TempFile& file = outputFile();
+    file.seek(0);
+    std::uint32_t fileByteCount = 0;
+    check(QZ_Export(block, file.handle(), nullptr, nullptr, &fileByteCount) == FILTER_OK);
+    check(fileByteCount == byteCount && file.contents() == css);
     GlobalUnlock(text);
     GlobalFree(text);
   } else {
     check(text == nullptr && byteCount == 0xDEADBEEF);
     check(result == FILTER_BAD_INPUT || result == FILTER_VERSION_TOO_NEW || result == FILTER_BAD_STYLE_NAME);
+    TempFile& file = outputFile();
+    file.seek(0);
+    check(QZ_Export(block, file.handle(), nullptr, nullptr, nullptr) == result);
   }
 
   check(GlobalSize(block) == blockBytes);
