@@ -1,6 +1,8 @@
 // The statement parser: drives the scanner and assembles the rules of a style sheet.
 #include "css/parser.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "css/scanner.h"
@@ -96,12 +98,10 @@ void cutDeclarationBlock(char* data, std::size_t size, DeclarationSink& sink) {
       endDeclaration();
       ++i;
     } else if (const CharKind kept = afterColon ? kValueChar : kNameChar; kChars.is(c, kept)) {
-      // Kept characters come in runs; each run is moved at once.
-      std::size_t end = i + 1;
-      while (end < size && kChars.is(data[end], kept)) ++end;
-      if (write != i) std::memmove(data + write, data + i, end - i);
-      write += end - i;
-      i = end;
+      // Kept characters come in runs, copied as they are scanned.
+      do {
+        data[write++] = data[i++];
+      } while (i < size && kChars.is(data[i], kept));
     } else {
       // Leading white space of a value is dropped; every later white-space character
       // becomes one space.
@@ -124,10 +124,17 @@ int parseStylesheet(std::string text, flat::Stylesheet& sheet) {
   readRules(
       reader,
       [&](std::string_view selectors) {
+        assert(std::none_of(selectors.begin(), selectors.end(), isDroppedFromSelector));
         sheet.beginRule();
-        // The unit views the sheet's own text, which the reader lets it cut further.
-        char* data = sheet.text().data() + (selectors.data() - sheet.text().data());
-        forEachSelector(data, selectors.size(), [&](std::string_view piece) { sheet.addSelector(piece); });
+        // The scanner keeps no white space or control character in a selector text, so
+        // its pieces are the texts between the commas as they stand.
+        for (;;) {
+          const std::size_t comma = selectors.find(',');
+          if (const std::string_view piece = selectors.substr(0, comma); !piece.empty())
+            sheet.addSelector(piece);
+          if (comma == std::string_view::npos) break;
+          selectors.remove_prefix(comma + 1);
+        }
       },
       [&](std::string_view block) {
         if (block.empty()) return sheet.endRule(false);

@@ -45,6 +45,19 @@ bool StylesheetReader::attach(std::string& text) {
   return size_ != 0;
 }
 
+void StylesheetReader::collectRun(bool selector) {
+  // Copied while it is scanned: once the unit lags behind the cursor (after a dropped
+  // character or a comment), every kept byte moves, and a byte at a time costs less than a
+  // call per run, since runs are short; until then each byte is stored onto itself.
+  const StopTable& stops = selector ? kSelectorStops : kBlockStops;
+  char* const data = data_;
+  std::size_t read = cursor_;
+  std::size_t write = unitEnd_;
+  while (read < size_ && !stops[data[read]]) data[write++] = data[read++];
+  cursor_ = read;
+  unitEnd_ = write;
+}
+
 void StylesheetReader::collect(std::size_t n) {
   if (n == 0) return;
   if (unitEnd_ != cursor_) std::memmove(data_ + unitEnd_, data_ + cursor_, n);
@@ -68,12 +81,27 @@ void StylesheetReader::skipComments() {
 }
 
 bool StylesheetReader::skipCommentAtCursor() {
-  // Only these three characters can start a comment or a marker.
-  const char c = data_[cursor_];
-  if (c != '/' && c != '<' && c != '-') return false;
-  const std::size_t before = cursor_;
-  skipComments();
-  return cursor_ != before;
+  // What skipComments would skip here, told apart by the characters that follow before it
+  // is called: only "/*", "<!--" and "-->" start something it skips, and the markers only
+  // with at least five characters left.
+  const char* at = data_ + cursor_;
+  const std::size_t left = size_ - cursor_;
+  switch (at[0]) {
+    case '/':
+      if (left < 2 || at[1] != '*') return false;
+      skipComments();
+      return true;
+    case '<':
+      if (left < 5 || at[1] != '!' || at[2] != '-' || at[3] != '-') return false;
+      skipComments();
+      return true;
+    case '-':
+      if (left < 5 || at[1] != '-' || at[2] != '>') return false;
+      cursor_ += 3;
+      return true;
+    default:
+      return false;
+  }
 }
 
 void StylesheetReader::scanStep() {
@@ -98,9 +126,7 @@ bool StylesheetReader::scanSelectorText() {
   const std::size_t size = size_;
   clearUnit();
   while (cursor_ < size) {
-    std::size_t run = cursor_;
-    while (run < size && !kSelectorStops[data_[run]]) ++run;
-    collect(run - cursor_);
+    collectRun(true);
     if (cursor_ >= size) break;
     const char c = data_[cursor_];
     if (c == '{' || c == ';') break;
@@ -140,9 +166,7 @@ void StylesheetReader::scanBlockText() {
   const std::size_t size = size_;
   clearUnit();
   while (cursor_ < size) {
-    std::size_t run = cursor_;
-    while (run < size && !kBlockStops[data_[run]]) ++run;
-    collect(run - cursor_);
+    collectRun(false);
     if (cursor_ >= size) break;
     const char c = data_[cursor_];
     if (c == '}') break;

@@ -64,6 +64,9 @@ class StylesheetReader {
   void clearUnit() { unitStart_ = unitEnd_ = cursor_; }
   // Appends the `n` characters at the cursor to the unit and moves the cursor past them.
   void collect(std::size_t n);
+  // Collects characters up to the first that ends a run of the selector (or block) text,
+  // or the end.
+  void collectRun(bool selector);
 
   std::string owned_;  // the copy load() makes
   char* data_ = nullptr;

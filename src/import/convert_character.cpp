@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "import/importer.h"
+#include "import/style_converter.h"
 #include "model/colour.h"
 #include "model/length.h"
 #include "platform/codepage.h"
@@ -43,7 +43,7 @@ constexpr std::size_t kFaceBytesConverted = RecordHeader::faceNameWideUnits * 4 
 
 }  // namespace
 
-void Importer::convertCharacter() {
+void StyleConverter::convertCharacter() {
   // Font family: the first piece of the comma-separated list, exactly as stored.
   // Only the first bytes of the piece can matter (no generic name is longer, and the face
   // fields keep fewer), so the comma is looked for only there.
@@ -134,14 +134,16 @@ void Importer::convertCharacter() {
   }
 }
 
-void Importer::setFontName(std::string_view face) {
+void StyleConverter::setFontName(std::string_view face) {
   // 32 bytes of ANSI text, zero-padded, with no terminator when the face fills them.
   const std::size_t narrowBytes = std::min(face.size(), RecordHeader::faceNameBytes);
-  std::memset(header_.data() + RecordHeader::faceNameOffset, 0, RecordHeader::faceNameBytes);
-  if (narrowBytes != 0) std::memcpy(header_.data() + RecordHeader::faceNameOffset, face.data(), narrowBytes);
+  std::memset(writer_.header().data() + RecordHeader::faceNameOffset, 0, RecordHeader::faceNameBytes);
+  if (narrowBytes != 0)
+    std::memcpy(writer_.header().data() + RecordHeader::faceNameOffset, face.data(), narrowBytes);
 
   // The same face in UTF-16, 32 units, zero-padded.
-  std::memset(header_.data() + RecordHeader::faceNameWideOffset, 0, RecordHeader::faceNameWideUnits * 2);
+  std::memset(writer_.header().data() + RecordHeader::faceNameWideOffset, 0,
+              RecordHeader::faceNameWideUnits * 2);
   const std::string_view converted = face.substr(0, kFaceBytesConverted);
   if (!converted.empty()) {
     std::array<char16_t, kFaceBytesConverted> wide{};
@@ -149,7 +151,7 @@ void Importer::setFontName(std::string_view face) {
                                            static_cast<int>(wide.size()));
     const std::size_t kept =
         std::min(units > 0 ? static_cast<std::size_t>(units) : 0, RecordHeader::faceNameWideUnits);
-    MutableByteView view(header_.data(), header_.size());
+    MutableByteView view(writer_.header().data(), writer_.header().size());
     for (std::size_t i = 0; i < kept; ++i)
       view.writeAt<std::uint16_t>(RecordHeader::faceNameWideOffset + 2 * i,
                                   static_cast<std::uint16_t>(wide[i]));

@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-#include "import/importer.h"
+#include "import/style_converter.h"
 #include "model/length.h"
 #include "vocabulary/text.h"
 
@@ -77,7 +77,7 @@ constexpr Side sideOfTopRightBottomLeft(int offset) {
 
 }  // namespace
 
-void Importer::convertParagraph() {
+void StyleConverter::convertParagraph() {
   std::uint16_t flags = 0;
   switch (valueId(property::kTextAlign)) {
     case value::kRight:
@@ -183,7 +183,7 @@ void Importer::convertParagraph() {
   }
 }
 
-void Importer::convertList() {
+void StyleConverter::convertList() {
   std::uint16_t listType = 0;
   std::uint8_t bullet = 0;
   switch (valueId(property::kListStyleType)) {
@@ -257,7 +257,7 @@ void Importer::convertList() {
   }
 }
 
-Importer::BorderSummary Importer::summariseBorders() {
+StyleConverter::BorderSummary StyleConverter::summariseBorders() {
   BorderSummary summary;
   std::array<int, 4> lineStyles = {0, 0, 0, 0};
   // Each side takes the last width and the last style declared for it, in the order
@@ -300,7 +300,7 @@ Importer::BorderSummary Importer::summariseBorders() {
   return summary;
 }
 
-void Importer::convertMargins() {
+void StyleConverter::convertMargins() {
   struct Margin {
     double number = -1;
     LengthUnit unit = LengthUnit::Unknown;
@@ -350,7 +350,7 @@ void Importer::convertMargins() {
   }
 }
 
-void Importer::writeBoxValue(std::uint32_t kind, PropertyId id) {
+void StyleConverter::writeBoxValue(std::uint32_t kind, PropertyId id) {
   // Em is a plain number here, not scaled by 100 as in font sizes and indents.
   const LengthValue length = lengthOf(id);
   std::uint32_t unitCode = 0;
@@ -367,7 +367,7 @@ void Importer::writeBoxValue(std::uint32_t kind, PropertyId id) {
   if (value >= 0) writeNumericEntry(kind, unitCode, value);  // negative sizes and offsets are dropped
 }
 
-void Importer::convertMarginsAndBoxes() {
+void StyleConverter::convertMarginsAndBoxes() {
   convertMargins();
   convertWidth();
   convertHeight();
@@ -375,11 +375,11 @@ void Importer::convertMarginsAndBoxes() {
   convertOffsets();
 }
 
-void Importer::convertWidth() {
+void StyleConverter::convertWidth() {
   if (!valueText(property::kWidth).empty()) writeBoxValue(entry_kind::kWidth, property::kWidth);
 }
 
-void Importer::convertHeight() {
+void StyleConverter::convertHeight() {
   const std::string_view height = valueText(property::kHeight);
   if (height.empty() || height == "auto") return;
   const LengthValue length = lengthOf(property::kHeight);
@@ -392,7 +392,7 @@ void Importer::convertHeight() {
   }
 }
 
-void Importer::convertPosition() {
+void StyleConverter::convertPosition() {
   switch (valueId(property::kPosition)) {
     case value::kStatic:
       writeKeywordEntry(entry_kind::kPosition, code::kStatic);
@@ -411,7 +411,7 @@ void Importer::convertPosition() {
   }
 }
 
-void Importer::convertOffsets() {
+void StyleConverter::convertOffsets() {
   struct Offset {
     PropertyId property;
     std::uint32_t kind;
@@ -424,7 +424,7 @@ void Importer::convertOffsets() {
     if (!valueText(offset.property).empty()) writeBoxValue(offset.kind, offset.property);
 }
 
-void Importer::convertFloat() {
+void StyleConverter::convertFloat() {
   switch (valueId(property::kFloat)) {
     case value::kLeft:
       writeKeywordEntry(entry_kind::kFloat, code::kLeft);

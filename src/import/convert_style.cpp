@@ -3,13 +3,18 @@
 // order in which their entries appear in the record, and the page-break entries close it.
 #include <optional>
 
-#include "import/importer.h"
+#include "import/style_converter.h"
+#include "model/colour.h"
 
 namespace cssfilter {
 namespace {
 
 using layout::RecordHeader;
 namespace code = layout::keyword_code;
+
+// Values up to this length are read again wherever they are read; only longer ones are
+// remembered, which real style sheets hardly ever have.
+constexpr std::size_t kShortValueBytes = 64;
 
 struct DisplayChoice {
   std::optional<std::uint32_t> code;  // the display entry's keyword code, if one is written
@@ -79,10 +84,10 @@ std::optional<std::uint32_t> pageBreakCode(ValueId value) {
 
 }  // namespace
 
-void Importer::convertStyle() {
+void StyleConverter::convert() {
   tableMode_ = false;
   // A style without declarations keeps its zero header and its name.
-  if (!matched_.hasDeclarations) return;
+  if (!style_.hasDeclarations) return;
 
   DisplayChoice choice;
   if (const auto declared = displayChoiceFor(valueId(property::kDisplay))) {
@@ -119,7 +124,7 @@ static_assert(property::kPaddingTop + 3 == property::kPaddingLeft &&
               property::kPaddingRight == property::kPaddingTop + 1 &&
               property::kPaddingBottom == property::kPaddingTop + 2);
 
-bool Importer::hasCellProperty() const {
+bool StyleConverter::hasCellProperty() const {
   // Only keyword values count: a padding (always a length) or a border colour written as a
   // hex value does not make a style a table cell.
   for (PropertyId id = property::kBorderTopColor; id <= property::kBorderLeftWidth; ++id)
@@ -129,11 +134,78 @@ bool Importer::hasCellProperty() const {
   return valueId(property::kVerticalAlign) != value::kUnknown;
 }
 
-void Importer::convertPageBreaks() {
+void StyleConverter::convertPageBreaks() {
   if (const auto before = pageBreakCode(valueId(property::kPageBreakBefore)))
     writeKeywordEntry(layout::entry_kind::kPageBreakBefore, *before);
   if (const auto after = pageBreakCode(valueId(property::kPageBreakAfter)))
     writeKeywordEntry(layout::entry_kind::kPageBreakAfter, *after);
+}
+
+void StyleConverter::writeDisplayEntry(std::uint32_t code) {
+  // In table mode the head announces 52 bytes: the table-cell block that completes the entry
+  // is appended by the table-cell conversion, right after this head.
+  using layout::AttributeEntry;
+  writer_.writeEntryHead(tableMode_ ? AttributeEntry::kTableDisplaySize : AttributeEntry::kKeywordSize,
+                         layout::entry_kind::kDisplay, code, 0);
+}
+
+std::string_view StyleConverter::valueText(PropertyId id) const {
+  const flat::Declaration* declaration = style_[id];
+  return declaration == nullptr ? std::string_view() : declaration->value;
+}
+
+LengthValue StyleConverter::lengthOf(PropertyId id) {
+  const flat::Declaration* declaration = style_[id];
+  if (declaration == nullptr) return parseLength({});
+  if (declaration->value.size() <= kShortValueBytes) return parseLength(declaration->value);
+  const auto [found, inserted] = readValues_.lengths.try_emplace(declaration);
+  if (inserted) found->second = parseLength(declaration->value);
+  return found->second;
+}
+
+std::uint32_t StyleConverter::colourOf(PropertyId id) {
+  const flat::Declaration* declaration = style_[id];
+  if (declaration == nullptr) return parseColour({});
+  if (declaration->value.size() <= kShortValueBytes) return parseColour(declaration->value);
+  const auto [found, inserted] = readValues_.colours.try_emplace(declaration, kNotAColour);
+  if (inserted) found->second = parseColour(declaration->value);
+  return found->second;
+}
+
+Decoration StyleConverter::decorationOf(PropertyId id) {
+  const flat::Declaration* declaration = style_[id];
+  if (declaration == nullptr) return {};
+  const auto read = [](std::string_view words) {
+    // Words separated by blanks, left to right; a later word wins for the field it touches.
+    Decoration decoration;
+    for (std::size_t position = 0; position < words.size();) {
+      if (words[position] == ' ') {
+        ++position;
+        continue;
+      }
+      const std::size_t end = std::min(words.find(' ', position), words.size());
+      switch (valueIdOf(words.substr(position, end - position))) {
+        case value::kNone:
+          decoration.underline = 0;
+          decoration.strikeOut = 0;
+          break;
+        case value::kLineThrough:
+          decoration.strikeOut = 1;
+          break;
+        case value::kUnderline:
+          decoration.underline = 1;
+          break;
+        default:  // overline, blink and unknown words have no host equivalent
+          break;
+      }
+      position = end;
+    }
+    return decoration;
+  };
+  if (declaration->value.size() <= kShortValueBytes) return read(declaration->value);
+  const auto [found, inserted] = readValues_.decorations.try_emplace(declaration);
+  if (inserted) found->second = read(declaration->value);
+  return found->second;
 }
 
 }  // namespace cssfilter

@@ -3,7 +3,7 @@
 // box entries that the paragraph conversion leaves out for such styles.
 #include <array>
 
-#include "import/importer.h"
+#include "import/style_converter.h"
 #include "model/colour.h"
 #include "model/length.h"
 
@@ -21,7 +21,7 @@ constexpr std::uint32_t kVerticalAlignBit = 0x200;
 
 }  // namespace
 
-void Importer::convertTableCell() {
+void StyleConverter::convertTableCell() {
   std::array<unsigned char, TableCellBlock::size> block{};
   const MutableByteView cell(block.data(), block.size());
   std::uint32_t flags = 0;
@@ -81,7 +81,7 @@ void Importer::convertTableCell() {
   flags |= kVerticalAlignBit;
 
   cell.write<TableCellBlock::Flags>(flags);
-  append(block.data(), block.size());
+  writer_.append(block.data(), block.size());
 
   convertMarginsAndBoxes();
   convertFloat();

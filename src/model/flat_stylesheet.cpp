@@ -177,13 +177,17 @@ std::span<const std::uint32_t> Stylesheet::rulesOf(StyleId style) const {
 
 void Stylesheet::matchedStyle(StyleId id, MatchedStyle& style) const {
   style.hasDeclarations = false;
-  style.values.fill(nullptr);
+  for (std::size_t i = 0; i < style.declaredCount; ++i)
+    style.values[static_cast<std::size_t>(style.declared[i])] = nullptr;
+  style.declaredCount = 0;
   for (std::uint32_t position : rulesOf(id)) {
     const Rule& rule = rules_[position];
     style.hasDeclarations = style.hasDeclarations || rule.declarationCount != 0;
     for (std::uint32_t i = 0; i < rule.lastValueCount; ++i) {
       const LastValue& last = lastValues_[rule.firstLastValue + i];
-      style.values[static_cast<std::size_t>(last.property)] = &declarations_[last.declaration];
+      const Declaration*& value = style.values[static_cast<std::size_t>(last.property)];
+      if (value == nullptr) style.declared[style.declaredCount++] = last.property;
+      value = &declarations_[last.declaration];
     }
   }
 }

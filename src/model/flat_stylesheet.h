@@ -58,6 +58,9 @@ struct LastValue {
 struct MatchedStyle {
   bool hasDeclarations = false;  // some matching rule has a declaration
   std::array<const Declaration*, property::kLast + 1> values{};
+  // The properties set in values, so that the next merge clears only those.
+  std::array<PropertyId, property::kLast + 1> declared{};
+  std::size_t declaredCount = 0;
 
   const Declaration* operator[](PropertyId id) const {
     return id > 0 && id <= property::kLast ? values[static_cast<std::size_t>(id)] : nullptr;

@@ -1,6 +1,5 @@
 // The import driver through QZ_Import: argument checks and decoding, the block header and
-// record order, duplicate names, the staging buffer and its flushes, and every
-// out-of-memory path.
+// record order, duplicate names, the block's growth, and every out-of-memory path.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -213,8 +212,8 @@ TEST_F(ImportDriver, SixteenBitTextWithOnlyTheMarkReachesTheParserEmpty) {
 }
 
 TEST_F(ImportDriver, DuplicateNamesCompareExactly) {
-  // A repeated name is found wherever its record went: still staged, or already moved into
-  // the block by a flush.
+  // A repeated name is found however far back its record is, before and after the block
+  // has grown.
   const std::string css = "dup { color: red }\nDup { color: blue }\n" + emptyRuleSheet(500) +
                           "dup { font-size: 10pt }\nDup, dup, dUp { font-style: italic }\n";
   const ImportResult result = importCss(css);
@@ -232,10 +231,10 @@ TEST_F(ImportDriver, DuplicateNamesCompareExactly) {
   EXPECT_EQ(doc.records[1].italic, 1);
 }
 
-TEST_F(ImportDriver, StagingAcrossFlushesMatchesRecordsMadeAlone) {
+TEST_F(ImportDriver, RecordsAcrossGrowthsMatchRecordsMadeAlone) {
   // Each record depends only on its own rules, so the document of many rules must be the
-  // records of the rules imported one at a time, back to back: what an unlimited staging
-  // buffer would give.
+  // records of the rules imported one at a time, back to back, however often the block
+  // grew in between.
   std::vector<std::string> rules;
   for (int i = 0; i < 700; ++i) {
     std::string name = "r";
@@ -264,7 +263,7 @@ TEST_F(ImportDriver, StagingAcrossFlushesMatchesRecordsMadeAlone) {
     const auto bytes = recordBytes(single);
     alone.insert(alone.end(), bytes.begin(), bytes.end());
   }
-  ASSERT_GT(alone.size(), 3u * 64000u);  // several flushes
+  ASSERT_GT(alone.size(), 3u * 65536u);  // several growths
 
   const ImportResult all = importCss(css);
   ASSERT_EQ(all.code, FILTER_OK);
@@ -319,9 +318,9 @@ TEST_F(ImportDriver, NameLengthsBeyondSixteenBitsKeepTheirLowBits) {
   EXPECT_EQ(offset + 278, result.bytes.size());
 }
 
-TEST_F(ImportDriver, RecordsReachTheBlockInWholeBatches) {
-  // 300-byte records: 213 fit in 64000 bytes, so 1000 records go in five batches, the first
-  // allocating the block and the other four growing it.
+TEST_F(ImportDriver, TheBlockDoublesAndIsCutToItsSizeOnce) {
+  // 1000 records of 300 bytes: the block starts at 64 KiB and doubles three times to hold
+  // 300,016 bytes, then one reallocation cuts it to exactly that.
   const std::string css = emptyRuleSheet(1000);
   platform::fault::failNth(Fault::ReAlloc, 4);
   EXPECT_EQ(importCss(css).code, FILTER_OUT_OF_MEMORY);
@@ -369,16 +368,17 @@ struct MemoryFailure {
 
 TEST_F(ImportDriver, OutOfGlobalMemoryFailsWithNothingHandedOverOrKept) {
   const MemoryFailure cases[] = {
-      {"allocating the only batch", Fault::Alloc, 1, 1},
-      {"locking the only batch", Fault::Lock, 1, 1},
+      {"allocating the block", Fault::Alloc, 1, 1},
+      {"locking the new block", Fault::Lock, 1, 1},
+      {"cutting the block to its size", Fault::ReAlloc, 1, 1},
       {"locking to write the block header", Fault::Lock, 2, 1},
       {"allocating the empty document", Fault::Alloc, 1, 0},
       {"locking the empty document", Fault::Lock, 1, 0},
-      {"allocating the first of several batches", Fault::Alloc, 1, 1000},
-      {"growing the block for a middle batch", Fault::ReAlloc, 2, 1000},
-      {"growing the block for the last batch", Fault::ReAlloc, 4, 1000},
-      {"locking for a middle batch", Fault::Lock, 3, 1000},
-      {"locking to write the header of a large document", Fault::Lock, 6, 1000},
+      {"allocating the block of a large document", Fault::Alloc, 1, 1000},
+      {"growing the block", Fault::ReAlloc, 2, 1000},
+      {"locking the grown block", Fault::Lock, 3, 1000},
+      {"cutting the grown block to its size", Fault::ReAlloc, 4, 1000},
+      {"locking to write the header of a large document", Fault::Lock, 5, 1000},
   };
   // One successful import first, so that what lives as long as the library (the shared
   // factory, the bookkeeping of global blocks) exists before anything is counted.
@@ -393,7 +393,7 @@ TEST_F(ImportDriver, OutOfGlobalMemoryFailsWithNothingHandedOverOrKept) {
     EXPECT_EQ(result.code, FILTER_OUT_OF_MEMORY);
     EXPECT_FALSE(result.outPointerWritten);
     result = ImportResult();
-    // The style sheet, the staging buffer and the partly built block are all given back.
+    // The style sheet and the partly built block are all given back.
     if (heapBefore) {
       EXPECT_EQ(heapBytesInUse(), heapBefore);
     }

@@ -1,0 +1,112 @@
+// The flat style sheet: styles numbered by first appearance, the rules of each style, the
+// last declaration of each property per rule, and the merge across rules.
+#include "model/flat_stylesheet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace cssfilter::flat {
+namespace {
+
+// Rules written directly: each a list of selector texts and (property, value) pairs.
+struct RuleText {
+  std::vector<std::string_view> selectors;
+  std::vector<std::pair<PropertyId, std::string_view>> declarations;
+};
+
+void build(Stylesheet& sheet, const std::vector<RuleText>& rules) {
+  for (const RuleText& rule : rules) {
+    sheet.beginRule();
+    for (std::string_view s : rule.selectors) sheet.addSelector(s);
+    for (const auto& [id, value] : rule.declarations) sheet.addDeclaration(id, value);
+    sheet.endRule(true);
+  }
+  sheet.finish();
+}
+
+TEST(FlatStylesheet, StylesAreNumberedByFirstAppearanceAndFindTheirRulesOnce) {
+  Stylesheet sheet;
+  build(sheet, {{{"p", "h1", "p"}, {{property::kColor, "red"}}},
+                {{"h1"}, {}},
+                {{"P"}, {{property::kColor, "blue"}}},
+                {{"p"}, {{property::kFontSize, "12pt"}}}});
+  ASSERT_EQ(sheet.styleCount(), 3u);
+  EXPECT_EQ(sheet.styleName(0), "p");
+  EXPECT_EQ(sheet.styleName(1), "h1");
+  EXPECT_EQ(sheet.styleName(2), "P");  // letter case matters
+  EXPECT_EQ(sheet.styleNamed("h1"), 1u);
+  EXPECT_EQ(sheet.styleNamed("div"), std::nullopt);
+  // A rule naming p twice counts once for it.
+  EXPECT_EQ(std::vector<std::uint32_t>(sheet.rulesOf(0).begin(), sheet.rulesOf(0).end()),
+            (std::vector<std::uint32_t>{0, 3}));
+  EXPECT_EQ(std::vector<std::uint32_t>(sheet.rulesOf(1).begin(), sheet.rulesOf(1).end()),
+            (std::vector<std::uint32_t>{0, 1}));
+  EXPECT_EQ(sheet.selectorsOf(sheet.rules()[0])[2].style, 0u);
+}
+
+TEST(FlatStylesheet, TheMergeTakesTheLastDeclarationOfEachPropertyInDocumentOrder) {
+  Stylesheet sheet;
+  build(sheet,
+        {{{"a"}, {{property::kColor, "red"}, {property::kMarginTop, "1pt"}, {property::kColor, "green"}}},
+         {{"b", "a"}, {{property::kMarginTop, "2pt"}}},
+         {{"a"}, {}},
+         {{"b"}, {{property::kColor, "blue"}}}});
+  MatchedStyle a;
+  sheet.matchedStyle(0, a);
+  EXPECT_TRUE(a.hasDeclarations);
+  ASSERT_NE(a[property::kColor], nullptr);
+  EXPECT_EQ(a[property::kColor]->value, "green");
+  EXPECT_EQ(a[property::kMarginTop]->value, "2pt");
+  EXPECT_EQ(a[property::kFontSize], nullptr);
+  EXPECT_EQ(sheet.matchingDeclarations(0).size(), 4u);
+
+  // The same object merged again for another style holds only that style's values.
+  sheet.matchedStyle(1, a);
+  EXPECT_EQ(a[property::kColor]->value, "blue");
+  EXPECT_EQ(a[property::kMarginTop]->value, "2pt");
+
+  Stylesheet empty;
+  build(empty, {{{"x"}, {}}});
+  MatchedStyle x;
+  empty.matchedStyle(0, x);
+  EXPECT_FALSE(x.hasDeclarations);
+}
+
+TEST(FlatStylesheet, KeywordsAreResolvedOnceAndComposedValuesAreKept) {
+  Stylesheet sheet;
+  std::string composed = "bold";
+  build(sheet, {{{"p"}, {{property::kFontWeight, composed}, {property::kFontStyle, "Italic"}}}});
+  composed = "xxxx";  // the sheet kept its own copy of a value outside its text
+  const auto declarations = sheet.declarations();
+  ASSERT_EQ(declarations.size(), 2u);
+  EXPECT_EQ(declarations[0].value, "bold");
+  EXPECT_EQ(declarations[0].keyword, value::kBold);
+  EXPECT_EQ(declarations[1].keyword, value::kUnknown);  // keywords match exactly
+}
+
+TEST(FlatStylesheet, ADroppedRuleLeavesNoSelectorsOrDeclarations) {
+  Stylesheet sheet;
+  sheet.beginRule();
+  sheet.addSelector("p");
+  sheet.addDeclaration(property::kColor, "red");
+  sheet.endRule(false);
+  sheet.finish();
+  EXPECT_TRUE(sheet.rules().empty());
+  EXPECT_TRUE(sheet.declarations().empty());
+  EXPECT_TRUE(sheet.rulesOf(0).empty());
+}
+
+TEST(FlatStylesheet, SelectorKindsFromTheirText) {
+  const std::pair<std::string_view, SelectorKind> cases[] = {
+      {"*", SelectorKind::Wildcard}, {"p.note", SelectorKind::Dot},     {"p#x.y", SelectorKind::Dot},
+      {"#main", SelectorKind::Hash}, {"a:hover", SelectorKind::Simple}, {"**", SelectorKind::Simple}};
+  for (const auto& [text, kind] : cases) {
+    SCOPED_TRACE(std::string(text));
+    EXPECT_EQ((Selector{text, 0}.kind()), kind);
+  }
+}
+
+}  // namespace
+}  // namespace cssfilter::flat
