@@ -86,10 +86,28 @@ class Record {
 char16_t lowerCase(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 char16_t upperCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
-// Every record of the table and, for the exported ones, the selector text of their rule.
+// Each record's size leads to the next, so the walk waits for every record it reaches;
+// asking for the memory a few records ahead lets a large table arrive while the walk works.
+void prefetchAhead(MutableByteView document, std::size_t position) {
+#if defined(__GNUC__)
+  constexpr std::size_t kAhead = 4096;
+  if (position < document.size() && document.size() - position > kAhead)
+    __builtin_prefetch(document.data() + position + kAhead);
+#else
+  (void)document;
+  (void)position;
+#endif
+}
+
+// The records of the table, found by stepping through it once.
 class StyleTableWalk {
  public:
-  StyleTableWalk(MutableByteView document, const StyleTableLocation& location) : document_(document) {
+  // Steps through the table, checking that every record lies within the block, and hands
+  // each record to `visit(index, record)` as it is reached. Raises FILTER_BAD_INPUT at the
+  // first record that does not.
+  template <typename Visit>
+  StyleTableWalk(MutableByteView document, const StyleTableLocation& location, Visit&& visit)
+      : document_(document) {
     positions_.reserve(location.recordCount);
     std::size_t position = location.firstRecordOffset;
     for (std::uint16_t i = 0; i < location.recordCount; ++i) {
@@ -97,6 +115,8 @@ class StyleTableWalk {
       if (!record) failWith(FILTER_BAD_INPUT);
       positions_.push_back(position);
       position += record->size();
+      prefetchAhead(document, position);
+      visit(std::size_t{i}, Record(document.data() + positions_.back(), record->size()));
     }
     ends_ = position;
   }
@@ -123,9 +143,9 @@ class Selectors {
     std::size_t length;
   };
 
-  // Converts the name of record `index`. Raises FILTER_BAD_STYLE_NAME for a character that
-  // would change the meaning of the selector.
-  void add(std::size_t index, const Record& record) {
+  // Converts the name of record `index`; false, with nothing added, when it holds a
+  // character that would change the meaning of the selector.
+  bool add(std::size_t index, const Record& record) {
     const std::size_t units = record.nameUnits();
     name_.resize(units);
     for (std::size_t i = 0; i < units; ++i) name_[i] = record.unit(i);
@@ -153,7 +173,8 @@ class Selectors {
         case '/':
         case '@':
         case '\\':
-          failWith(FILTER_BAD_STYLE_NAME);
+          text_.resize(start);
+          return false;
         case ' ':
           text_[i] = '_';
           break;
@@ -163,6 +184,7 @@ class Selectors {
     }
     text_ += " {";
     entries_.push_back({index, start, text_.size() - start});
+    return true;
   }
 
   const std::vector<Entry>& entries() const { return entries_; }
@@ -402,24 +424,25 @@ struct AnyDeclaration {
 void buildRules(MutableByteView document, int screenDpi, CssWriter& writer) {
   const auto location = locateStyleTable(document.view());
   if (!location) return;
-  const StyleTableWalk table(document, *location);
-
-  // First pass: which records are exported, and their selectors.
+  // First pass: every record checked, and for those exported their selectors. A record
+  // that leads outside the block is reported before a name that cannot be a selector,
+  // wherever in the table each of them is.
   Selectors selectors;
   bool normalFound = false;
-  for (std::size_t i = 0; i < table.count(); ++i) {
-    const Record record = table.record(i);
+  bool badName = false;
+  const StyleTableWalk table(document, *location, [&](std::size_t index, const Record& record) {
     const std::uint16_t nameLength = record.get<Header::NameLength>();
-    if (nameLength <= 2) continue;
+    if (badName || nameLength <= 2) return;
     const std::uint16_t kind = record.get<Header::StyleKind>();
-    if (kind != layout::kParagraphStyle && kind != layout::kCharacterStyle) continue;
+    if (kind != layout::kParagraphStyle && kind != layout::kCharacterStyle) return;
     // Only the first "[NORMAL]" is the host's default style; a later one is an ordinary style.
     if (!normalFound && nameLength >= 9 && record.nameIs(u"[NORMAL]", upperCase)) {
       normalFound = true;
-      continue;
+      return;
     }
-    selectors.add(i, record);
-  }
+    badName = !selectors.add(index, record);
+  });
+  if (badName) failWith(FILTER_BAD_STYLE_NAME);
 
   // Second pass: each rule, written as its record is reduced. A paragraph style always has
   // declarations; a character style left with none gives no rule.

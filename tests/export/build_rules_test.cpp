@@ -82,11 +82,17 @@ Lines onlyRule(std::initializer_list<StyleRecord> records, int dpi = 96) {
   return rules.front().declarations;
 }
 
+// The code the conversion raises; a failure comes before any text is written.
 FilterError buildCode(const BuiltDocument& doc) {
+  ExactBuffer copy(doc.bytes);
+  CollectedText output;
+  CssWriter writer(output);
   try {
-    rulesOf(doc);
+    buildRules(copy.mutableView(), 96, writer);
     return FILTER_OK;
   } catch (const FilterFailure& failure) {
+    EXPECT_EQ(writer.bufferedBytes(), 0u);
+    EXPECT_EQ(output.text, "");
     return failure.code;
   }
 }
@@ -339,6 +345,14 @@ TEST(BuildRules, ANameThatCannotBeASelectorFailsTheExport) {
   const BuiltDocument skipped =
       HostDocumentBuilder().record(StyleRecord::paragraph(u"a/b").set<Header::StyleKind>(3)).build();
   EXPECT_EQ(buildCode(skipped), FILTER_OK);
+  // A record further on that leads outside the block is the answer.
+  BuiltDocument broken = HostDocumentBuilder()
+                             .record(StyleRecord::paragraph(u"a/b"))
+                             .record(StyleRecord::paragraph(u"fine"))
+                             .record(StyleRecord::paragraph(u"last"))
+                             .build();
+  broken.patch<Header::RecordSize>(broken.recordOffsets[2], 0x10000);
+  EXPECT_EQ(buildCode(broken), FILTER_BAD_INPUT);
 }
 
 TEST(BuildRules, RecordsWithoutANameOrOfAnotherKindAreSkipped) {
