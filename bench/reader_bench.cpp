@@ -1,6 +1,6 @@
-// parseStylesheet throughput in bytes per second: each real-world style sheet, all of them
-// concatenated, and degenerate texts (runs of "/", an unclosed comment, markers, at-rules)
-// at three sizes, whose figures stay level when every step is linear.
+// The reader's throughput (parseStylesheet into the flat style sheet) in bytes per second: each real-world
+// style sheet, all of them concatenated, and degenerate texts (runs of "/", an unclosed comment, markers,
+// at-rules) at three sizes, whose figures stay level when every step is linear.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,14 +12,19 @@
 
 namespace {
 
-using cssfilter::Stylesheet;
+using cssfilter::flat::Stylesheet;
 
-// Times parseStylesheet alone; the style sheet is destroyed outside the timed part.
+// Times parseStylesheet alone: the flat reading the import makes, from the copy of the
+// text it takes over (made outside the timed part) to the finished style sheet, whose
+// destruction is not timed either.
 void parseText(benchmark::State& state, const std::string& text) {
   std::size_t rules = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    std::string copy = text;
     auto sheet = std::make_unique<Stylesheet>();
-    benchmark::DoNotOptimize(cssfilter::parseStylesheet(text.c_str(), *sheet));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(cssfilter::parseStylesheet(std::move(copy), *sheet));
     rules = sheet->rules().size();
     state.PauseTiming();
     sheet.reset();
@@ -30,14 +35,18 @@ void parseText(benchmark::State& state, const std::string& text) {
   state.counters["bytes"] = static_cast<double>(text.size());
 }
 
-// Several small sheets parsed one after the other, counted as one text.
+// Several small sheets read one after the other, counted as one text; the copies are made
+// outside the timed part.
 void parseTexts(benchmark::State& state, const std::vector<std::string>& texts) {
   std::size_t bytes = 0;
   for (const std::string& t : texts) bytes += t.size();
   for (auto _ : state) {
-    for (const std::string& t : texts) {
+    state.PauseTiming();
+    std::vector<std::string> copies = texts;
+    state.ResumeTiming();
+    for (std::string& t : copies) {
       Stylesheet sheet;
-      benchmark::DoNotOptimize(cssfilter::parseStylesheet(t.c_str(), sheet));
+      benchmark::DoNotOptimize(cssfilter::parseStylesheet(std::move(t), sheet));
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));

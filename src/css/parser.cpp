@@ -42,7 +42,9 @@ constexpr CharKinds kChars;
 class SheetSink final : public DeclarationSink {
  public:
   explicit SheetSink(flat::Stylesheet& sheet) : sheet_(sheet) {}
-  void add(PropertyId id, std::string_view value) override { sheet_.addDeclaration(id, value); }
+  void add(PropertyId id, std::string_view value, ValueId keyword) override {
+    sheet_.addDeclaration(id, value, keyword);
+  }
 
  private:
   flat::Stylesheet& sheet_;

@@ -88,13 +88,21 @@ int borderWidthKeyword(std::string_view text) {
 }
 
 bool isValidValue(PropertyId id, std::string_view text) {
+  ValueId exactKeyword;
+  return isValidValue(id, text, exactKeyword);
+}
+
+bool isValidValue(PropertyId id, std::string_view text, ValueId& exactKeyword) {
   using namespace property;
+  exactKeyword = value::kUnknown;
   // The properties that take any text, and those that take none, need no folded copy.
   switch (id) {
     case kFontFamily:
     case kTextDecoration:
+      exactKeyword = valueIdOf(text);
       return true;
     case kQuotes:
+      exactKeyword = valueIdOf(text);
       return !text.empty();
     default:
       if (id <= kNone || id >= kFirstShorthand) return false;
@@ -110,6 +118,8 @@ bool isValidValue(PropertyId id, std::string_view text) {
     folded = longText;
   }
   const ValueId k = valueIdOf(folded);
+  // The folded text is the text itself when it has no capital letter.
+  exactKeyword = folded == text ? k : valueIdOf(text);
 
   switch (id) {
     case kBackgroundAttachment:
@@ -229,14 +239,17 @@ bool isValidValue(PropertyId id, std::string_view text) {
   }
 }
 
-void DeclarationListSink::add(PropertyId id, std::string_view value) {
+void DeclarationListSink::add(PropertyId id, std::string_view value, ValueId) {
   list_.push_back(ModelFactory::instance().createStoredDeclaration(id, value));
 }
 
 void addDeclaration(DeclarationSink& sink, PropertyId id, std::string_view value) {
   const std::string_view trimmed = trimmedRight(value);
-  if (!isValidValue(id, trimmed)) return;
-  sink.add(id, withoutEnclosingQuotes(trimmed));
+  ValueId keyword;
+  if (!isValidValue(id, trimmed, keyword)) return;
+  const std::string_view stored = withoutEnclosingQuotes(trimmed);
+  // Without its quotes the text is another, whose keyword is looked up again.
+  sink.add(id, stored, stored.size() == trimmed.size() ? keyword : valueIdOf(stored));
 }
 
 void addDeclaration(DeclarationList& list, std::string_view name, std::string_view value) {

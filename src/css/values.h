@@ -12,9 +12,10 @@ namespace cssfilter {
 
 // Where the checked single declarations of a block go, in the order they are written.
 // `value` may view a text that lives only for the call: a sink that keeps it copies it.
+// `keyword` is the keyword the value spells exactly (valueIdOf), found on the way.
 class DeclarationSink {
  public:
-  virtual void add(PropertyId id, std::string_view value) = 0;
+  virtual void add(PropertyId id, std::string_view value, ValueId keyword) = 0;
 
  protected:
   ~DeclarationSink() = default;
@@ -24,7 +25,7 @@ class DeclarationSink {
 class DeclarationListSink final : public DeclarationSink {
  public:
   explicit DeclarationListSink(DeclarationList& list) : list_(list) {}
-  void add(PropertyId id, std::string_view value) override;
+  void add(PropertyId id, std::string_view value, ValueId keyword) override;
 
  private:
   DeclarationList& list_;
@@ -41,6 +42,8 @@ void addDeclaration(DeclarationList& list, std::string_view name, std::string_vi
 // Whether property `id` accepts `text`, tested on a folded copy (ASCII letters in lower
 // case). Shorthands and properties the filter never reads accept nothing.
 bool isValidValue(PropertyId id, std::string_view text);
+// The same, also giving the keyword the text spells exactly (valueIdOf(text)).
+bool isValidValue(PropertyId id, std::string_view text, ValueId& exactKeyword);
 
 // A number with one of the units cm, em, in, mm, pt, px, pc (lower case only) or "%": the
 // text starts with a digit, "-" or ".", and nothing after the unit is examined. A number

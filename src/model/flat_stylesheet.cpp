@@ -69,12 +69,16 @@ void Stylesheet::addSelector(std::string_view text) {
 }
 
 void Stylesheet::addDeclaration(PropertyId id, std::string_view value) {
+  addDeclaration(id, value, value.empty() ? value::kUnknown : valueIdOf(value));
+}
+
+void Stylesheet::addDeclaration(PropertyId id, std::string_view value, ValueId keyword) {
   const std::less<const char*> before;
   const char* begin = text_.data();
   const char* end = begin + text_.size();
   if (!value.empty() && (before(value.data(), begin) || !before(value.data() + value.size() - 1, end)))
     value = arena_.keep(value);
-  declarations_.push_back({id, value.empty() ? value::kUnknown : valueIdOf(value), value});
+  declarations_.push_back({id, keyword, value});
   ++open_.declarationCount;
 }
 

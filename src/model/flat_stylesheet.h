@@ -95,6 +95,8 @@ class Stylesheet {
   // `value` must stay valid for the style sheet's lifetime unless it is not part of text():
   // a value outside it is copied into the arena.
   void addDeclaration(PropertyId id, std::string_view value);
+  // The same with the keyword `value` spells exactly, already known (valueIdOf(value)).
+  void addDeclaration(PropertyId id, std::string_view value, ValueId keyword);
   // Keeps the rule being assembled; with `keep` false, drops it.
   void endRule(bool keep);
   // Builds the lookup of each style's rules; call once, after the last rule.

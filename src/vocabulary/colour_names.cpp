@@ -10,8 +10,8 @@ constexpr std::array<std::string_view, kColourNames.size()> kNames = [] {
   return names;
 }();
 
-constexpr HashIndex<1024> kColourIndex(kNames);
-static_assert(kColourIndex.longestProbe() <= 6, "a colour name is found within six slots");
+constexpr HashIndex<1024> kColourIndex(kNames, 2);
+static_assert(kColourIndex.longestProbe() <= 2, "a colour name is found within two slots");
 static_assert(kNamedColourCount == 147 && kSystemColourCount == 26);
 
 }  // namespace

@@ -1,20 +1,51 @@
 // The open-addressing index behind every lookup of a fixed table of names: built at compile
-// time, probed linearly, one hash per lookup. The probe count of its worst key is computed
-// when it is built, so each table states and checks its bound.
+// time, probed linearly, one hash per lookup. The hash reads a text eight bytes at a time;
+// its seed is chosen when the index is built, so each table states and checks the probe
+// bound of its worst key (one slot for a perfect index).
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace cssfilter {
 
-// FNV-1a over the bytes of `text`.
-constexpr std::uint32_t hashText(std::string_view text) {
-  std::uint32_t hash = 2166136261u;
-  for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return hash;
+// Up to eight bytes of `text` from `at`, the first in the lowest bits, zeros past the end.
+constexpr std::uint64_t wordAt(std::string_view text, std::size_t at) {
+  const std::size_t n = text.size() - at < 8 ? text.size() - at : 8;
+  std::uint64_t word = 0;
+  if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+    const char* p = text.data() + at;
+    if (n == 8) {
+      std::memcpy(&word, p, 8);  // one load
+    } else if (n >= 4) {
+      // Two loads of four that overlap in the middle: the shared bytes are the same.
+      std::uint32_t low, high;
+      std::memcpy(&low, p, 4);
+      std::memcpy(&high, p + n - 4, 4);
+      word = low | (std::uint64_t{high} << (8 * (n - 4)));
+    } else {
+      for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      word |= std::uint64_t{static_cast<unsigned char>(text[at + i])} << (8 * i);
+  }
+  return word;
+}
+
+// A hash of `text` a word at a time.
+constexpr std::uint32_t hashText(std::string_view text, std::uint64_t seed) {
+  std::uint64_t h = seed ^ (text.size() * 0x9E3779B97F4A7C15u);
+  for (std::size_t at = 0; at < text.size(); at += 8) {
+    h = (h ^ wordAt(text, at)) * 0xBF58476D1CE4E5B9u;
+    h ^= h >> 31;
+  }
+  return static_cast<std::uint32_t>((h * 0x94D049BB133111EBu) >> 32);
 }
 
 template <std::size_t Slots>
@@ -22,23 +53,21 @@ class HashIndex {
   static_assert(Slots != 0 && (Slots & (Slots - 1)) == 0, "the slot count is a power of two");
 
  public:
-  // Indexes `names`, which must be distinct and fewer than half the slots.
+  // Indexes `names`, which must be distinct and fewer than half the slots, with the first
+  // seed from 0 up whose worst name is found within `probeBound` slots.
   template <std::size_t N>
-  constexpr explicit HashIndex(const std::array<std::string_view, N>& names) {
+  constexpr HashIndex(const std::array<std::string_view, N>& names, std::size_t probeBound) {
     static_assert(2 * N <= Slots, "at most half of the slots are used");
-    for (std::size_t i = 0; i < N; ++i) {
-      std::size_t probes = 1;
-      std::size_t s = hashText(names[i]) & (Slots - 1);
-      for (; slot_[s] != 0; s = (s + 1) & (Slots - 1)) ++probes;
-      slot_[s] = static_cast<std::int16_t>(i + 1);
-      if (probes > longestProbe_) longestProbe_ = probes;
+    for (seed_ = 0;; ++seed_) {
+      build(names);
+      if (longestProbe_ <= probeBound) return;
     }
   }
 
   // The position of `text` in the names, or -1.
   template <std::size_t N>
   constexpr int find(const std::array<std::string_view, N>& names, std::string_view text) const {
-    for (std::size_t s = hashText(text) & (Slots - 1);; s = (s + 1) & (Slots - 1)) {
+    for (std::size_t s = hashText(text, seed_) & (Slots - 1);; s = (s + 1) & (Slots - 1)) {
       const int position = slot_[s];
       if (position == 0) return -1;
       if (names[static_cast<std::size_t>(position - 1)] == text) return position - 1;
@@ -51,7 +80,21 @@ class HashIndex {
   static constexpr std::size_t slots() { return Slots; }
 
  private:
+  template <std::size_t N>
+  constexpr void build(const std::array<std::string_view, N>& names) {
+    slot_ = {};
+    longestProbe_ = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+      std::size_t probes = 1;
+      std::size_t s = hashText(names[i], seed_) & (Slots - 1);
+      for (; slot_[s] != 0; s = (s + 1) & (Slots - 1)) ++probes;
+      slot_[s] = static_cast<std::int16_t>(i + 1);
+      if (probes > longestProbe_) longestProbe_ = probes;
+    }
+  }
+
   std::array<std::int16_t, Slots> slot_{};  // 1 + position in the names, 0 for empty
+  std::uint64_t seed_ = 0;
   std::size_t longestProbe_ = 0;
 };
 

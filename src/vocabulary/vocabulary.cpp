@@ -1,19 +1,44 @@
 // Lookups of the CSS vocabulary over indexes built at compile time from the .def lists.
 #include "vocabulary/vocabulary.h"
 
-#include "vocabulary/text.h"
+#include <bit>
+#include <cstring>
 
 namespace cssfilter {
 namespace {
 
-constexpr HashIndex<512> kPropertyIndex(kPropertyNames);
-constexpr HashIndex<1024> kKeywordIndex(kKeywordTexts);
-
-// Loads of at most a quarter keep every lookup to a handful of compared slots.
-static_assert(kPropertyIndex.longestProbe() <= 3, "a property name is found within three slots");
-static_assert(kKeywordIndex.longestProbe() <= 3, "a keyword is found within three slots");
-static_assert(4 * kPropertyNames.size() <= kPropertyIndex.slots());
+// Property names, looked up for every declaration, get a perfect index: each name is in
+// the first slot it hashes to. Keywords are found within two slots.
+constexpr HashIndex<1024> kPropertyIndex(kPropertyNames, 1);
+constexpr HashIndex<1024> kKeywordIndex(kKeywordTexts, 2);
+static_assert(kPropertyIndex.longestProbe() == 1, "every property name is in its first slot");
+static_assert(kKeywordIndex.longestProbe() <= 2, "a keyword is found within two slots");
+static_assert(8 * kPropertyNames.size() <= kPropertyIndex.slots());
 static_assert(4 * kKeywordTexts.size() <= kKeywordIndex.slots());
+
+// `text` with A to Z folded to lower case into `buffer`, eight bytes at a time; the empty
+// text when it does not fit.
+template <std::size_t N>
+std::string_view foldedWords(std::string_view text, char (&buffer)[N]) {
+  if (text.size() > N) return {};
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  for (std::size_t at = 0; at < text.size(); at += 8) {
+    const std::uint64_t word = wordAt(text, at);
+    // A byte's high bit after each sum tells whether its low seven bits reach 'A', or pass
+    // 'Z'; no sum carries into the next byte. Bytes from 0x80 are never letters.
+    const std::uint64_t low = word & ~kHigh;
+    const std::uint64_t upper =
+        (low + kOnes * (0x80 - 'A')) & ~(low + kOnes * (0x80 - 'Z' - 1)) & ~word & kHigh;
+    const std::uint64_t folded = word | (upper >> 2);  // 0x80 >> 2 is the case bit 0x20
+    const std::size_t n = text.size() - at < 8 ? text.size() - at : 8;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(buffer + at, &folded, n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) buffer[at + i] = static_cast<char>(folded >> (8 * i));
+    }
+  }
+  return std::string_view(buffer, text.size());
+}
 
 // The .def lists number their entries 1, 2, 3 ... in the order written, which the id
 // arrays above rely on.
@@ -40,7 +65,7 @@ static_assert(keywordIdsAreDense(), "keyword ids run 1, 2, 3 ...");
 
 PropertyId propertyIdOf(std::string_view name) {
   char buffer[kLongestPropertyName];
-  const std::string_view folded = foldedInto(name, buffer);
+  const std::string_view folded = foldedWords(name, buffer);
   if (folded.empty()) return property::kNone;
   return static_cast<PropertyId>(kPropertyIndex.find(kPropertyNames, folded) + 1);
 }
@@ -52,7 +77,7 @@ ValueId valueIdOf(std::string_view text) {
 
 ValueId foldedValueIdOf(std::string_view text) {
   char buffer[kLongestKeyword];
-  const std::string_view folded = foldedInto(text, buffer);
+  const std::string_view folded = foldedWords(text, buffer);
   if (folded.size() != text.size()) return value::kUnknown;  // too long to be a keyword
   return valueIdOf(folded);
 }
