@@ -2,9 +2,10 @@
 // could make it slow or big (long values read by many selectors, huge selector groups,
 // huge rules, one huge selector or value, unclosed strings and comments, deep nesting,
 // NUL bytes, UTF-16 with odd unit counts and lone surrogates). Per shape and size it
-// prints the time, the peak memory the import added to the process and the document's
-// size, then the ratios of 16 MB to 1 MB, against the goals: at most 17 times the time
-// for 16 times the input, and a peak of at most 4 times input plus output.
+// prints the time (processor time of the importing thread, and elapsed), the peak memory
+// the import added to the process and the document's size, then the ratios of 16 MB to
+// 1 MB against the goals: at most 17 times the time for 16 times the input, and a peak
+// of at most 4 times input plus output.
 //
 // Each case runs in a child process of its own, so that one case's heap does not lend
 // memory to the next, and a case that runs longer than the time limit is stopped and
@@ -14,6 +15,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,8 +189,17 @@ std::size_t statusField(const char* field) {
   return 0;
 }
 
+// The calling thread's processor time, user and system, which other work on a busy
+// machine disturbs less than the elapsed time.
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 struct Measure {
-  double seconds = 0;
+  double seconds = 0;      // processor time of the importing thread, the best run
+  double wallSeconds = 0;  // elapsed, the best run
   std::size_t inputBytes = 0;
   std::size_t outputBytes = 0;
   std::size_t peakBytes = 0;
@@ -213,16 +224,20 @@ Measure runCase(const Shape& shape, std::size_t bytes) {
     const std::size_t before = statusField("VmRSS:");
     HGLOBAL document = nullptr;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadSeconds();
     const FilterError code = QZ_Import(nullptr, nullptr, text.data(), &document, nullptr, nullptr);
+    const double cpu = threadSeconds() - cpuStart;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const std::size_t peak = statusField("VmHWM:");
     if (run == 0) {
       m.code = code;
       m.peakBytes = peak > before ? peak - before : 0;
       m.outputBytes = code == FILTER_OK ? GlobalSize(document) : 0;
-      m.seconds = took.count();
+      m.seconds = cpu;
+      m.wallSeconds = took.count();
     }
-    m.seconds = std::min(m.seconds, took.count());
+    m.seconds = std::min(m.seconds, cpu);
+    m.wallSeconds = std::min(m.wallSeconds, took.count());
     if (code == FILTER_OK) GlobalFree(document);
     total += took.count();
   }
@@ -274,8 +289,8 @@ int main(int argc, char** argv) {
       only = argv[i];
     }
   }
-  std::printf("%-40s %6s %10s %10s %10s %5s  %s\n", "shape", "MiB", "seconds", "peak MiB", "out MiB", "code",
-              "peak / (in + out)");
+  std::printf("%-40s %4s %9s %9s %9s %9s %4s  %s\n", "shape", "MiB", "cpu s", "wall s", "peak MiB", "out MiB",
+              "code", "peak / (in + out)");
   std::vector<std::string> summary;
   for (const Shape& shape : shapes()) {
     if (!only.empty() && std::string(shape.name).find(only) == std::string::npos) continue;
@@ -285,20 +300,21 @@ int main(int argc, char** argv) {
       const Measure m = measure(shape, bytes, limit);
       rows.push_back(m);
       if (!m.finished) {
-        std::printf("%-40s %6zu %10s\n", shape.name, bytes / kMiB,
+        std::printf("%-40s %4zu %9s\n", shape.name, bytes / kMiB,
                     ("> " + std::to_string(int(limit))).c_str());
         continue;
       }
       const double memory =
           static_cast<double>(m.peakBytes) / static_cast<double>(m.inputBytes + m.outputBytes);
       worstMemory = std::max(worstMemory, memory);
-      std::printf("%-40s %6zu %10.4f %10s %10s %5d  %.2f\n", shape.name, bytes / kMiB, m.seconds,
-                  megabytes(m.peakBytes).c_str(), megabytes(m.outputBytes).c_str(), m.code, memory);
+      std::printf("%-40s %4zu %9.4f %9.4f %9s %9s %4d  %.2f\n", shape.name, bytes / kMiB, m.seconds,
+                  m.wallSeconds, megabytes(m.peakBytes).c_str(), megabytes(m.outputBytes).c_str(), m.code,
+                  memory);
     }
     char line[200];
     if (rows.front().finished && rows.back().finished) {
       const double timeRatio = rows.back().seconds / std::max(rows.front().seconds, 1e-9);
-      std::snprintf(line, sizeof line, "%-40s time 16/1 MiB %7.1fx %-4s  peak <= %.2f x (in + out) %s",
+      std::snprintf(line, sizeof line, "%-40s cpu time 16/1 MiB %6.1fx %-4s  peak <= %.2f x (in + out) %s",
                     shape.name, timeRatio, timeRatio <= 17 ? "ok" : "MISS", worstMemory,
                     worstMemory <= 4 ? "ok" : "MISS");
     } else {
