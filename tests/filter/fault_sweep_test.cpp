@@ -81,9 +81,32 @@ std::string midSizeSheet() {
 
 Bytes blockBytes(HGLOBAL block) { return testing::globalBlockContents(block); }
 
+// The bytes the process's heaps hold: the sanitizer's count where the build has one; on
+// Windows the busy entries of every heap of the process, where global memory blocks and
+// the C++ heap both live.
+std::optional<std::size_t> heapInUse() {
+#ifdef _WIN32
+  HANDLE heaps[64];
+  const DWORD count = GetProcessHeaps(64, heaps);
+  if (count == 0 || count > 64) return std::nullopt;
+  std::size_t busy = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    if (!HeapLock(heaps[i])) return std::nullopt;
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heaps[i], &entry)) {
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) busy += entry.cbData;
+    }
+    HeapUnlock(heaps[i]);
+  }
+  return busy;
+#else
+  return testing::heapBytesInUse();
+#endif
+}
+
 // What must hold after every failing call: nothing kept from the heap (where the build can
 // count it; a block left behind would not show as a leak at exit, since the platform still
-// knows its handle).
+// knows its handle). Natively the sanitizer counts, on Windows the heaps are walked.
 class FaultSweep : public ::testing::Test {
  protected:
   void TearDown() override { platform::fault::reset(); }
@@ -94,15 +117,32 @@ struct ImportRun {
   Bytes document;  // on success
 };
 
+// Under Wine the heaps keep a few hundred bytes the first time a failure takes a new way
+// out, once per process rather than per call. There every failing call is made once
+// unmeasured first: what a call really keeps, it keeps on every call.
+constexpr bool kRepeatBeforeMeasuring =
+#ifdef _WIN32
+    true;
+#else
+    false;
+#endif
+
 ImportRun importWithFailure(const std::string& css, Operation operation, int nth) {
-  const auto heapBefore = testing::heapBytesInUse();
+  if (kRepeatBeforeMeasuring && nth > 0) {
+    HGLOBAL document = nullptr;
+    platform::fault::failNth(operation, nth);
+    if (QZ_Import(nullptr, nullptr, css.c_str(), &document, nullptr, nullptr) == FILTER_OK)
+      platform::globalFree(document);
+    platform::fault::reset();
+  }
+  const auto heapBefore = heapInUse();
   HGLOBAL document = kUnwrittenHandle;
   platform::fault::failNth(operation, nth);
   const FilterError code = QZ_Import(nullptr, nullptr, css.c_str(), &document, nullptr, nullptr);
   platform::fault::reset();
   if (code != FILTER_OK) {
     EXPECT_EQ(document, kUnwrittenHandle) << "out-pointer written";
-    EXPECT_EQ(testing::heapBytesInUse(), heapBefore) << "memory kept";
+    EXPECT_EQ(heapInUse(), heapBefore) << "memory kept";
     return {code, {}};
   }
   Bytes bytes = blockBytes(document);
@@ -152,7 +192,14 @@ struct ExportRun {
 // One memory export of the host's block, which the caller keeps across runs.
 ExportRun exportWithFailure(const testing::GlobalBlock& block, const Bytes& document, Operation operation,
                             int nth) {
-  const auto heapBefore = testing::heapBytesInUse();
+  if (kRepeatBeforeMeasuring && nth > 0) {
+    HGLOBAL text = nullptr;
+    platform::fault::failNth(operation, nth);
+    if (QZ_Export(block.handle(), INVALID_HANDLE_VALUE, &text, nullptr, nullptr) == FILTER_OK)
+      platform::globalFree(text);
+    platform::fault::reset();
+  }
+  const auto heapBefore = heapInUse();
   HGLOBAL text = kUnwrittenHandle;
   std::uint32_t count = kUnwrittenCount;
   platform::fault::failNth(operation, nth);
@@ -163,7 +210,7 @@ ExportRun exportWithFailure(const testing::GlobalBlock& block, const Bytes& docu
   if (code != FILTER_OK) {
     EXPECT_EQ(text, kUnwrittenHandle) << "out-pointer written";
     EXPECT_EQ(count, kUnwrittenCount) << "byte count written";
-    EXPECT_EQ(testing::heapBytesInUse(), heapBefore) << "memory kept";
+    EXPECT_EQ(heapInUse(), heapBefore) << "memory kept";
     return {code, {}};
   }
   const Bytes bytes = blockBytes(text);
