@@ -15,7 +15,7 @@
 
 namespace {
 
-using H = cssfilter::layout::RecordHeader;
+using Header = cssfilter::layout::RecordHeader;
 using cssfilter::testing::HostDocumentBuilder;
 using cssfilter::testing::StyleRecord;
 
@@ -30,15 +30,15 @@ cssfilter::testing::Bytes tableOf(int styles) {
     const bool character = i % 4 == 3;
     StyleRecord record = character ? StyleRecord::character(name) : StyleRecord::paragraph(name);
     record.faceName(i % 3 == 0 ? "Arial" : "Times New Roman")
-        .set<H::FontHeight>(static_cast<std::int16_t>(-200 - 20 * (i % 7)))
-        .set<H::FontWeight>(i % 2 == 0 ? 700 : 400)
-        .set<H::LeftIndent>(static_cast<std::int16_t>(360 * (i % 5)))
-        .set<H::SpaceAfter>(120)
-        .set<H::BorderFlags>(i % 5 == 0 ? 0x0F : 0)
-        .set<H::BorderWidth>(15)
-        .set<H::TextColour>(static_cast<std::uint32_t>(i) & 0xFFFFFF)
-        .set<H::AttributeFlags>(0x87)
-        .set<H::ParentIndex>(basedOn(i % 2 == 0 ? styles : i));
+        .set<Header::FontHeight>(static_cast<std::int16_t>(-200 - 20 * (i % 7)))
+        .set<Header::FontWeight>(i % 2 == 0 ? 700 : 400)
+        .set<Header::LeftIndent>(static_cast<std::int16_t>(360 * (i % 5)))
+        .set<Header::SpaceAfter>(120)
+        .set<Header::BorderFlags>(i % 5 == 0 ? 0x0F : 0)
+        .set<Header::BorderWidth>(15)
+        .set<Header::TextColour>(static_cast<std::uint32_t>(i) & 0xFFFFFF)
+        .set<Header::AttributeFlags>(0x87)
+        .set<Header::ParentIndex>(basedOn(i % 2 == 0 ? styles : i));
     builder.record(record);
   }
   return builder.build().bytes;

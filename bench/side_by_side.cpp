@@ -76,7 +76,7 @@ void operator delete[](void* pointer, std::size_t) noexcept { countedFree(pointe
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using H = cssfilter::layout::RecordHeader;
+using Header = cssfilter::layout::RecordHeader;
 
 std::string readFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -149,7 +149,7 @@ std::vector<unsigned char> exportDocument(int styles) {
   std::size_t total = table + recordsAt;
   for (int i = 0; i < styles; ++i) {
     names.push_back("Style " + std::to_string(i));
-    total += H::nameOffset + 2 * names.back().size() + 2;
+    total += Header::nameOffset + 2 * names.back().size() + 2;
   }
   std::vector<unsigned char> doc(total, 0);
   put<ExportHeader::Version>(doc, 0, 1000);
@@ -164,30 +164,30 @@ std::vector<unsigned char> exportDocument(int styles) {
   std::size_t at = table + recordsAt;
   for (int i = 0; i < styles; ++i) {
     const std::string& name = names[static_cast<std::size_t>(i)];
-    const std::size_t size = H::nameOffset + 2 * name.size() + 2;
+    const std::size_t size = Header::nameOffset + 2 * name.size() + 2;
     const bool character = i % 4 == 3;
     const int parent = i % 2 == 0 ? styles : i;
     const char* face = i % 3 == 0 ? "Arial" : "Times New Roman";
     for (std::size_t c = 0; face[c] != 0; ++c) {
-      doc[at + H::faceNameOffset + c] = static_cast<unsigned char>(face[c]);
-      doc[at + H::faceNameWideOffset + 2 * c] = static_cast<unsigned char>(face[c]);
+      doc[at + Header::faceNameOffset + c] = static_cast<unsigned char>(face[c]);
+      doc[at + Header::faceNameWideOffset + 2 * c] = static_cast<unsigned char>(face[c]);
     }
     for (std::size_t c = 0; c < name.size(); ++c)
-      doc[at + H::nameOffset + 2 * c] = static_cast<unsigned char>(name[c]);
-    put<H::RecordSize>(doc, at, static_cast<std::uint32_t>(size));
-    put<H::StyleKind>(doc, at, character ? kCharacterStyle : kParagraphStyle);
-    put<H::ParentIndex>(doc, at, static_cast<std::int16_t>(std::min(parent, 32767)));
-    put<H::NameLength>(doc, at, static_cast<std::uint16_t>(2 * name.size() + 2));
-    put<H::ListType>(doc, at, 1);
-    put<H::BackColour>(doc, at, kBackColourNotSet);
-    put<H::FontHeight>(doc, at, static_cast<std::int16_t>(-200 - 20 * (i % 7)));
-    put<H::FontWeight>(doc, at, i % 2 == 0 ? 700 : 400);
-    put<H::LeftIndent>(doc, at, static_cast<std::int16_t>(360 * (i % 5)));
-    put<H::SpaceAfter>(doc, at, 120);
-    put<H::BorderFlags>(doc, at, i % 5 == 0 ? 0x0F : 0);
-    put<H::BorderWidth>(doc, at, 15);
-    put<H::TextColour>(doc, at, static_cast<std::uint32_t>(i) & 0xFFFFFF);
-    put<H::AttributeFlags>(doc, at, 0x87);
+      doc[at + Header::nameOffset + 2 * c] = static_cast<unsigned char>(name[c]);
+    put<Header::RecordSize>(doc, at, static_cast<std::uint32_t>(size));
+    put<Header::StyleKind>(doc, at, character ? kCharacterStyle : kParagraphStyle);
+    put<Header::ParentIndex>(doc, at, static_cast<std::int16_t>(std::min(parent, 32767)));
+    put<Header::NameLength>(doc, at, static_cast<std::uint16_t>(2 * name.size() + 2));
+    put<Header::ListType>(doc, at, 1);
+    put<Header::BackColour>(doc, at, kBackColourNotSet);
+    put<Header::FontHeight>(doc, at, static_cast<std::int16_t>(-200 - 20 * (i % 7)));
+    put<Header::FontWeight>(doc, at, i % 2 == 0 ? 700 : 400);
+    put<Header::LeftIndent>(doc, at, static_cast<std::int16_t>(360 * (i % 5)));
+    put<Header::SpaceAfter>(doc, at, 120);
+    put<Header::BorderFlags>(doc, at, i % 5 == 0 ? 0x0F : 0);
+    put<Header::BorderWidth>(doc, at, 15);
+    put<Header::TextColour>(doc, at, static_cast<std::uint32_t>(i) & 0xFFFFFF);
+    put<Header::AttributeFlags>(doc, at, 0x87);
     at += size;
   }
   return doc;
