@@ -553,6 +553,25 @@ TEST(BuildRules, RecordsThatLeadOutsideTheBlockAreRefused) {
   }
 }
 
+// The way to the table is followed however far into the block the table lies, and a
+// broken section far into it is still found.
+TEST(BuildRules, ATableFarIntoTheBlockIsFound) {
+  const Bytes longData(300000, 0x33);
+  const auto rules =
+      rulesOf(HostDocumentBuilder().section(u"long", longData).record(StyleRecord::paragraph(u"p")).build());
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_EQ(rules[0].selector, "p");
+  EXPECT_EQ(rules[0].declarations, kPlainParagraph);
+
+  BuiltDocument broken = HostDocumentBuilder()
+                             .section(u"long", longData)
+                             .section(u"bad")
+                             .record(StyleRecord::paragraph(u"p"))
+                             .build();
+  broken.patch<layout::NamedSection::Tag>(broken.sectionOffsets[1], 0x00030003);
+  EXPECT_EQ(buildCode(broken), FILTER_BAD_INPUT);
+}
+
 TEST(BuildRules, EmptyTablesGiveNoRules) {
   EXPECT_TRUE(rulesOf(HostDocumentBuilder().build()).empty());
   EXPECT_TRUE(
