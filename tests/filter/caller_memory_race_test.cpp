@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "cssfilter/cssfilter.h"
@@ -75,60 +76,77 @@ class TogglePages {
   std::size_t page_ = 0;
 };
 
-TEST(CallerMemoryRace, ImportOfATextChangedAndProtectedAtItsEnd) {
-  TogglePages pages;
-  const std::size_t page = pages.pageSize();
-  // The text fills its page: a rule padded with spaces up to the terminator.
-  static const char kRule[] = "p { color: red } h1 { margin: 6pt }";
-  unsigned char* const text = pages.textPage();
-  std::memset(text, ' ', page);
-  std::memcpy(text, kRule, sizeof kRule - 1);
-  text[page - 1] = 0;
-  // Read on past the terminator, the text goes on with another rule and ends at the last
-  // byte of the toggled page.
-  std::memset(pages.togglePage(), ' ', page);
-  std::memcpy(pages.togglePage(), "div{color:blue}", 15);
-  pages.togglePage()[page - 1] = 0;
-  std::atomic_ref<unsigned char> terminator(text[page - 1]);
-
-  std::atomic<bool> stop{false};
-  std::thread toggler([&] {
-    // Every combination of the two: terminator present or not, next page readable or not.
-    for (unsigned step = 0; !stop.load(std::memory_order_relaxed); ++step) {
-      if (step % 2 == 0)
-        pages.setTogglePageReadable(step % 4 == 0);
-      else
-        terminator.store(step % 8 == 1 ? 'x' : 0, std::memory_order_relaxed);
-    }
-  });
-
-#ifdef _WIN32
-  constexpr int kImports = 2000;  // each copy costs more under Wine
-#else
-  constexpr int kImports = 5000;
-#endif
-  int succeeded = 0, refused = 0, other = 0;
-  for (int i = 0; i < kImports; ++i) {
-    HGLOBAL document = nullptr;
-    const FilterError code = QZ_Import(nullptr, nullptr, text, &document, nullptr, nullptr);
-    if (code == FILTER_OK) {
-      ++succeeded;
-      cssfilter::platform::globalFree(document);
-    } else if (code == FILTER_BAD_INPUT) {
-      ++refused;
-      EXPECT_EQ(document, nullptr);
-    } else {
-      ++other;
-    }
+// Fills the page with `css` padded with spaces, as 8-bit text or as UTF-16 (little-endian,
+// with its mark; in the middle of a text the mark is one more character), the terminator
+// taking the page's last byte or last two.
+void fillPage(unsigned char* page, std::size_t size, std::string_view css, bool wide) {
+  if (!wide) {
+    std::memset(page, ' ', size);
+    std::memcpy(page, css.data(), css.size());
+    page[size - 1] = 0;
+    return;
   }
-  stop = true;
-  toggler.join();
-  pages.setTogglePageReadable(true);
-  text[page - 1] = 0;
+  for (std::size_t i = 0; i + 1 < size; i += 2) {
+    page[i] = ' ';
+    page[i + 1] = 0;
+  }
+  page[0] = 0xFF;
+  page[1] = 0xFE;
+  for (std::size_t i = 0; i < css.size(); ++i) page[2 + 2 * i] = static_cast<unsigned char>(css[i]);
+  page[size - 2] = page[size - 1] = 0;
+}
 
-  EXPECT_EQ(other, 0) << "only success, or a text that cannot be read to its end";
-  EXPECT_GT(succeeded, 0);
-  std::printf("%d imports: %d succeeded, %d refused\n", kImports, succeeded, refused);
+TEST(CallerMemoryRace, ImportOfATextChangedAndProtectedAtItsEnd) {
+#ifdef _WIN32
+  constexpr int kImports = 1500;  // each copy costs more under Wine
+#else
+  constexpr int kImports = 3000;
+#endif
+  for (bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "UTF-16" : "8-bit");
+    TogglePages pages;
+    const std::size_t page = pages.pageSize();
+    unsigned char* const text = pages.textPage();
+    fillPage(text, page, "p { color: red } h1 { margin: 6pt }", wide);
+    // Read on past the terminator, the text goes on with another rule and ends at the end
+    // of the toggled page. The toggled byte is the text page's last: the terminator, or in
+    // UTF-16 the high byte of the terminating unit.
+    fillPage(pages.togglePage(), page, "div{color:blue}", wide);
+    std::atomic_ref<unsigned char> terminator(text[page - 1]);
+
+    std::atomic<bool> stop{false};
+    std::thread toggler([&] {
+      // Every combination of the two: terminator present or not, next page readable or not.
+      for (unsigned step = 0; !stop.load(std::memory_order_relaxed); ++step) {
+        if (step % 2 == 0)
+          pages.setTogglePageReadable(step % 4 == 0);
+        else
+          terminator.store(step % 8 == 1 ? 'x' : 0, std::memory_order_relaxed);
+      }
+    });
+
+    int succeeded = 0, refused = 0, other = 0;
+    for (int i = 0; i < kImports; ++i) {
+      HGLOBAL document = nullptr;
+      const FilterError code = QZ_Import(nullptr, nullptr, text, &document, nullptr, nullptr);
+      if (code == FILTER_OK) {
+        ++succeeded;
+        cssfilter::platform::globalFree(document);
+      } else if (code == FILTER_BAD_INPUT) {
+        ++refused;
+        EXPECT_EQ(document, nullptr);
+      } else {
+        ++other;
+      }
+    }
+    stop = true;
+    toggler.join();
+
+    EXPECT_EQ(other, 0) << "only success, or a text that cannot be read to its end";
+    EXPECT_GT(succeeded, 0);
+    std::printf("%s: %d imports, %d succeeded, %d refused\n", wide ? "UTF-16" : "8-bit", kImports, succeeded,
+                refused);
+  }
 }
 
 }  // namespace
