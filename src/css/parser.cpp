@@ -18,6 +18,7 @@ enum CharKind : unsigned char {
   kNameChar = 1,   // kept in a property name
   kValueChar = 2,  // kept in a value
   kBlank = 4,      // white space: one space in a value, dropped elsewhere
+  kBlockStop = 8,  // ends a run of the scanner's block text (scan::kBlockStops)
 };
 
 struct CharKinds {
@@ -30,6 +31,7 @@ struct CharKinds {
       if (isLetter(c) || isDigit(c) || std::string_view("#.-(),\"'%/").find(c) != std::string_view::npos)
         k |= kValueChar;
       if (isWhiteSpace(c)) k |= kBlank;
+      if (scan::kBlockStops[c]) k |= kBlockStop;
       kind[b] = k;
     }
   }
@@ -50,6 +52,80 @@ class SheetSink final : public DeclarationSink {
   flat::Stylesheet& sheet_;
 };
 
+// Cuts the characters of a block text, handed over one at a time, into name and value
+// pairs, each expanded and checked. Names and values are written back into `data` as they
+// are collected, from `write` on: the name of each declaration first, its value right
+// after it. Every character handed over must come from at or after the write position, so
+// what is written never passes what is still to be read.
+class BlockCutter {
+ public:
+  BlockCutter(char* data, std::size_t write, DeclarationSink& sink)
+      : data_(data), write_(write), nameStart_(write), nameEnd_(write), valueStart_(write), sink_(sink) {}
+
+  // Takes the characters of text[from, size) up to the first block stop; returns where it
+  // stopped. Each character is read before anything is written over it.
+  std::size_t takeUntilStop(const char* text, std::size_t from, std::size_t size) {
+    return take<true>(text, from, size);
+  }
+  // Takes `count` characters at `characters`, block stops included.
+  void takeRun(const char* characters, std::size_t count) { take<false>(characters, 0, count); }
+
+ private:
+  // The state lives in locals while characters are taken: a store through the text could
+  // otherwise be taken to change it, and it would be read again for every character.
+  template <bool StopAtBlockStop>
+  std::size_t take(const char* text, std::size_t from, std::size_t size) {
+    char* const out = data_;
+    std::size_t write = write_;
+    unsigned char kept = kept_;
+    std::size_t i = from;
+    for (; i < size; ++i) {
+      const char c = text[i];
+      const unsigned char kind = kChars.kind[static_cast<unsigned char>(c)];
+      if (StopAtBlockStop && (kind & kBlockStop) != 0) break;
+      if ((kind & kept) != 0) {
+        out[write++] = c;
+      } else if (c == ':') {
+        if (kept == kNameChar) nameEnd_ = valueStart_ = write;
+        kept = kValueChar;
+      } else if (c == ';') {
+        write_ = write;
+        kept_ = kept;
+        endDeclaration();
+        write = write_;
+        kept = kept_;
+      } else if (kept == kValueChar && (kind & kBlank) != 0 && write != valueStart_) {
+        // Leading white space of a value is dropped; every later white-space character
+        // becomes one space.
+        out[write++] = ' ';
+      }
+    }
+    write_ = write;
+    kept_ = kept;
+    return i;
+  }
+
+ public:
+  // The last declaration needs no ";".
+  void finish() { endDeclaration(); }
+
+ private:
+  void endDeclaration() {
+    if (kept_ == kNameChar) nameEnd_ = valueStart_ = write_;  // no colon: no value
+    const std::string_view name(data_ + nameStart_, nameEnd_ - nameStart_);
+    const std::string_view value(data_ + valueStart_, write_ - valueStart_);
+    if (!name.empty() && !value.empty()) expandDeclaration(sink_, name, value);
+    nameStart_ = nameEnd_ = valueStart_ = write_;
+    kept_ = kNameChar;
+  }
+
+  char* data_;
+  std::size_t write_;
+  std::size_t nameStart_, nameEnd_, valueStart_;
+  unsigned char kept_ = kNameChar;  // kNameChar before the colon, kValueChar after it
+  DeclarationSink& sink_;
+};
+
 // Drives the scanner over `reader`'s text; `onSelectors` gets each selector text of a
 // rule, `onBlock` its block text, which returns whether the rule is kept.
 template <typename Selectors, typename Block, typename Drop>
@@ -57,6 +133,14 @@ void readRules(StylesheetReader& reader, Selectors&& onSelectors, Block&& onBloc
   reader.setState(ParserState::Start);
   bool open = false;  // a selector group waits for its block
   do {
+    // The block of an open group is cut as the scanner reads it (onBlock's scan); any other
+    // step collects its text.
+    if (open && reader.state() != ParserState::Start) {
+      onBlock();
+      open = false;
+      if (reader.state() == ParserState::BlockRead) reader.setState(ParserState::Start);
+      continue;
+    }
     reader.scanStep();
     const ParserState state = reader.state();
     if (state == ParserState::SelectorRead) {
@@ -66,8 +150,6 @@ void readRules(StylesheetReader& reader, Selectors&& onSelectors, Block&& onBloc
     } else if (state == ParserState::BlockRead) {
       // A block without a selector group (an at-rule's, or one after an empty selector
       // text) is skipped unread.
-      if (open) onBlock(reader.unitText());
-      open = false;
       reader.setState(ParserState::Start);
     }
   } while (!reader.atEnd());
@@ -77,42 +159,9 @@ void readRules(StylesheetReader& reader, Selectors&& onSelectors, Block&& onBloc
 }  // namespace
 
 void cutDeclarationBlock(char* data, std::size_t size, DeclarationSink& sink) {
-  // Names and values are written back over the block as they are collected: the name of
-  // each declaration first, its value right after it, each behind the read position.
-  std::size_t write = 0;
-  std::size_t nameStart = 0, nameEnd = 0, valueStart = 0;
-  bool afterColon = false;
-  const auto endDeclaration = [&] {
-    const std::string_view name(data + nameStart, nameEnd - nameStart);
-    const std::string_view value(data + valueStart, write - valueStart);
-    if (!name.empty() && !value.empty()) expandDeclaration(sink, name, value);
-    nameStart = nameEnd = valueStart = write;
-    afterColon = false;
-  };
-  for (std::size_t i = 0; i < size;) {
-    const char c = data[i];
-    if (c == ':') {
-      if (!afterColon) nameEnd = valueStart = write;
-      afterColon = true;
-      ++i;
-    } else if (c == ';') {
-      if (!afterColon) nameEnd = valueStart = write;
-      endDeclaration();
-      ++i;
-    } else if (const CharKind kept = afterColon ? kValueChar : kNameChar; kChars.is(c, kept)) {
-      // Kept characters come in runs, copied as they are scanned.
-      do {
-        data[write++] = data[i++];
-      } while (i < size && kChars.is(data[i], kept));
-    } else {
-      // Leading white space of a value is dropped; every later white-space character
-      // becomes one space.
-      if (afterColon && kChars.is(c, kBlank) && write != valueStart) data[write++] = ' ';
-      ++i;
-    }
-  }
-  if (!afterColon) nameEnd = valueStart = write;
-  endDeclaration();  // the last declaration needs no ";"
+  BlockCutter cutter(data, 0, sink);
+  cutter.takeRun(data, size);
+  cutter.finish();
 }
 
 int parseStylesheet(std::string text, flat::Stylesheet& sheet) {
@@ -138,10 +187,13 @@ int parseStylesheet(std::string text, flat::Stylesheet& sheet) {
           selectors.remove_prefix(comma + 1);
         }
       },
-      [&](std::string_view block) {
-        if (block.empty()) return sheet.endRule(false);
-        char* data = sheet.text().data() + (block.data() - sheet.text().data());
-        cutDeclarationBlock(data, block.size(), sink);
+      [&] {
+        // The cut writes behind the scanner's cursor, past every text kept so far.
+        BlockCutter cutter(sheet.text().data(), reader.cursor(), sink);
+        reader.scanStepInto(cutter);
+        if (reader.state() != ParserState::BlockRead) return sheet.endRule(false);  // the text ended
+        if (reader.takenCount() == 0) return sheet.endRule(false);                  // an empty block
+        cutter.finish();
         sheet.endRule(true);
       },
       [&] { sheet.endRule(false); });

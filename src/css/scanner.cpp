@@ -7,32 +7,6 @@
 #include "vocabulary/char_class.h"
 
 namespace cssfilter {
-namespace {
-
-// Bytes that end a run of plainly collected characters: those that end the unit, those
-// that may start a comment or a marker, and those that are not collected. Everything else
-// is copied a run at a time.
-struct StopTable {
-  bool stop[256] = {};
-  constexpr explicit StopTable(bool selector) {
-    for (int b = 0; b < 256; ++b) {
-      const char c = static_cast<char>(b);
-      stop[b] = isControl(c) || c == '/' || c == '<' || c == '-' || (selector ? isWhiteSpace(c) : false);
-    }
-    stop[static_cast<unsigned char>(selector ? '{' : '}')] = true;
-    if (selector) {
-      stop[static_cast<unsigned char>(';')] = true;
-      stop[static_cast<unsigned char>('@')] = true;
-    }
-  }
-  constexpr bool operator[](char c) const { return stop[static_cast<unsigned char>(c)]; }
-};
-
-constexpr StopTable kSelectorStops(true);
-constexpr StopTable kBlockStops(false);
-
-}  // namespace
-
 bool StylesheetReader::load(const char* text) {
   owned_.assign(text == nullptr ? "" : text);
   return attach(owned_);
@@ -49,11 +23,20 @@ void StylesheetReader::collectRun(bool selector) {
   // Copied while it is scanned: once the unit lags behind the cursor (after a dropped
   // character or a comment), every kept byte moves, and a byte at a time costs less than a
   // call per run, since runs are short; until then each byte is stored onto itself.
-  const StopTable& stops = selector ? kSelectorStops : kBlockStops;
+  const scan::StopTable& stops = selector ? scan::kSelectorStops : scan::kBlockStops;
+  // Locals throughout: a store through the text could otherwise be taken to change the
+  // members, and they would be read again for every byte.
   char* const data = data_;
+  const std::size_t size = size_;
   std::size_t read = cursor_;
   std::size_t write = unitEnd_;
-  while (read < size_ && !stops[data[read]]) data[write++] = data[read++];
+  if (write == read) {
+    // Nothing dropped yet: the run is where it belongs and needs no stores.
+    while (read < size && !stops[data[read]]) ++read;
+    write = read;
+  } else {
+    while (read < size && !stops[data[read]]) data[write++] = data[read++];
+  }
   cursor_ = read;
   unitEnd_ = write;
 }

@@ -3,11 +3,39 @@
 // comments, HTML comment markers and at-rules skipped.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "vocabulary/char_class.h"
+
 namespace cssfilter {
+
+namespace scan {
+// Bytes that end a run of plainly collected characters: those that end the unit, those
+// that may start a comment or a marker, and those that are not collected. Everything else
+// is copied a run at a time.
+struct StopTable {
+  bool stop[256] = {};
+  constexpr explicit StopTable(bool selector) {
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      stop[b] = isControl(c) || c == '/' || c == '<' || c == '-' || (selector ? isWhiteSpace(c) : false);
+    }
+    stop[static_cast<unsigned char>(selector ? '{' : '}')] = true;
+    if (selector) {
+      stop[static_cast<unsigned char>(';')] = true;
+      stop[static_cast<unsigned char>('@')] = true;
+    }
+  }
+  constexpr bool operator[](char c) const { return stop[static_cast<unsigned char>(c)]; }
+};
+
+inline constexpr StopTable kSelectorStops(true);
+inline constexpr StopTable kBlockStops(false);
+
+}  // namespace scan
 
 // What the last step read; the numbers are part of the design.
 enum class ParserState : int {
@@ -46,6 +74,16 @@ class StylesheetReader {
   // is open; nothing is ever an error.
   void scanStep();
 
+  // A step in state SelectorRead or AtRule, exactly as scanStep, that hands the characters
+  // the block text would collect to `take`, in order, instead of collecting them:
+  // take.takeRun(data, from, size) takes the characters from `from` up to the first block
+  // stop (scan::kBlockStops) or `size` and returns where it stopped; take.takeRun(p, 1)
+  // takes the one character at p. The block text is then empty, and takenCount() tells how
+  // many characters it would have held.
+  template <typename Take>
+  void scanStepInto(Take& take);
+  std::size_t takenCount() const { return taken_; }
+
   ParserState state() const { return state_; }
   void setState(ParserState state) { state_ = state; }
   // The text collected by the last step, a view into the text being read.
@@ -73,7 +111,47 @@ class StylesheetReader {
   std::size_t size_ = 0;
   std::size_t cursor_ = 0;
   std::size_t unitStart_ = 0, unitEnd_ = 0;  // the unit: data_[unitStart_, unitEnd_)
+  std::size_t taken_ = 0;
   ParserState state_ = ParserState::Start;
 };
+
+template <typename Take>
+void StylesheetReader::scanStepInto(Take& take) {
+  assert(state_ == ParserState::SelectorRead || state_ == ParserState::AtRule);
+  // scanStep's way into a block: white space, then at most one comment or marker.
+  while (!atEnd() && isWhiteSpace(data_[cursor_])) ++cursor_;
+  clearUnit();
+  taken_ = 0;
+  if (atEnd()) return;
+  skipComments();
+  if (atEnd()) return;  // only comments or markers remained: the state stays
+  // scanBlockText, handing over what it would collect.
+  const char* const data = data_;
+  const std::size_t size = size_;
+  std::size_t position = cursor_;
+  while (position < size) {
+    const std::size_t run = take.takeUntilStop(data, position, size);
+    taken_ += run - position;
+    position = run;
+    if (position >= size) break;
+    const char c = data[position];
+    if (c == '}') break;
+    cursor_ = position;
+    if (skipCommentAtCursor()) {
+      position = cursor_;
+      continue;
+    }
+    // The space is kept; tab, line feed and carriage return are dropped, not replaced.
+    if (!isControl(c)) {
+      take.takeRun(data + position, 1);
+      ++taken_;
+    }
+    ++position;
+  }
+  cursor_ = position;
+  if (cursor_ >= size_ && taken_ == 0) return;  // nothing but comments before the end
+  state_ = ParserState::BlockRead;
+  if (cursor_ < size_) ++cursor_;
+}
 
 }  // namespace cssfilter
