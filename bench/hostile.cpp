@@ -7,9 +7,8 @@
 // 1 MB against the goals: at most 17 times the time for 16 times the input, and a peak
 // of at most 4 times input plus output.
 //
-// Each case runs in a child process of its own, so that one case's heap does not lend
-// memory to the next, and a case that runs longer than the time limit is stopped and
-// shown as such.
+// Each run is a child process of its own, so that one run's heap does not lend memory to
+// the next, and a case that runs longer than the time limit is stopped and shown as such.
 //
 //   hostile [SHAPE-SUBSTRING] [--limit SECONDS]
 #include <poll.h>
@@ -198,8 +197,8 @@ double threadSeconds() {
 }
 
 struct Measure {
-  double seconds = 0;      // processor time of the importing thread, the best run
-  double wallSeconds = 0;  // elapsed, the best run
+  double seconds = 0;      // processor time of the importing thread
+  double wallSeconds = 0;  // elapsed
   std::size_t inputBytes = 0;
   std::size_t outputBytes = 0;
   std::size_t peakBytes = 0;
@@ -207,9 +206,10 @@ struct Measure {
   bool finished = false;
 };
 
-// In the child: make the text, then import it several times while that is quick, keeping
-// the best time (the machine may be busy with other work), with the peak memory of the
-// first run.
+// In the child: make the text, then import it once. Every run is a first run of its
+// process, at every size alike: a later run in the same process would find its heap
+// already mapped at the small sizes but not at the large ones, where blocks are mappings
+// of their own, and the ratio would compare unlike things.
 Measure runCase(const Shape& shape, std::size_t bytes) {
   std::string text;
   text.reserve(bytes + 64);
@@ -218,35 +218,24 @@ Measure runCase(const Shape& shape, std::size_t bytes) {
   text.push_back('\0');  // a UTF-16 text ends with a whole zero unit either way
   Measure m;
   m.inputBytes = text.size() - 2;
-  double total = 0;
-  for (int run = 0; run < 9 && total < 3.0; ++run) {
-    std::ofstream("/proc/self/clear_refs") << "5";  // peak resident size back to the current
-    const std::size_t before = statusField("VmRSS:");
-    HGLOBAL document = nullptr;
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = threadSeconds();
-    const FilterError code = QZ_Import(nullptr, nullptr, text.data(), &document, nullptr, nullptr);
-    const double cpu = threadSeconds() - cpuStart;
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const std::size_t peak = statusField("VmHWM:");
-    if (run == 0) {
-      m.code = code;
-      m.peakBytes = peak > before ? peak - before : 0;
-      m.outputBytes = code == FILTER_OK ? GlobalSize(document) : 0;
-      m.seconds = cpu;
-      m.wallSeconds = took.count();
-    }
-    m.seconds = std::min(m.seconds, cpu);
-    m.wallSeconds = std::min(m.wallSeconds, took.count());
-    if (code == FILTER_OK) GlobalFree(document);
-    total += took.count();
-  }
+  std::ofstream("/proc/self/clear_refs") << "5";  // peak resident size back to the current
+  const std::size_t before = statusField("VmRSS:");
+  HGLOBAL document = nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = threadSeconds();
+  m.code = QZ_Import(nullptr, nullptr, text.data(), &document, nullptr, nullptr);
+  m.seconds = threadSeconds() - cpuStart;
+  m.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::size_t peak = statusField("VmHWM:");
+  m.peakBytes = peak > before ? peak - before : 0;
+  m.outputBytes = m.code == FILTER_OK ? GlobalSize(document) : 0;
+  if (m.code == FILTER_OK) GlobalFree(document);
   m.finished = true;
   return m;
 }
 
 // Runs the case in a child; stops it after `limit` seconds.
-Measure measure(const Shape& shape, std::size_t bytes, double limit) {
+Measure measureOnce(const Shape& shape, std::size_t bytes, double limit) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
   std::fflush(stdout);
@@ -269,6 +258,22 @@ Measure measure(const Shape& shape, std::size_t bytes, double limit) {
   close(pipeEnds[0]);
   waitpid(child, nullptr, 0);
   return m;
+}
+
+// Several runs, each in a process of its own, while they are quick: the best times (the
+// machine may be busy with other work) and the largest peak.
+Measure measure(const Shape& shape, std::size_t bytes, double limit) {
+  Measure best = measureOnce(shape, bytes, limit);
+  double spent = best.wallSeconds;
+  for (int run = 1; run < 7 && best.finished && spent < 4.0; ++run) {
+    const Measure m = measureOnce(shape, bytes, limit);
+    if (!m.finished) break;
+    best.seconds = std::min(best.seconds, m.seconds);
+    best.wallSeconds = std::min(best.wallSeconds, m.wallSeconds);
+    best.peakBytes = std::max(best.peakBytes, m.peakBytes);
+    spent += m.wallSeconds;
+  }
+  return best;
 }
 
 std::string megabytes(std::size_t bytes) {
