@@ -87,7 +87,7 @@ char16_t lowerCase(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<cha
 char16_t upperCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
 // Each record's size leads to the next, so the walk waits for every record it reaches;
-// asking for the memory a few records ahead lets a large table arrive while the walk works.
+// asking for the memory a page ahead lets a large table arrive while the walk works.
 void prefetchAhead(MutableByteView document, std::size_t position) {
 #if defined(__GNUC__)
   constexpr std::size_t kAhead = 4096;
