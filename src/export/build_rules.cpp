@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,143 +26,106 @@ namespace border_flag = layout::border_flag;
 namespace list_type = layout::list_type;
 namespace bullet_char = layout::bullet_char;
 
-// One record of the export's copy, whose fixed header the walk has found complete.
-class Record {
- public:
-  Record(unsigned char* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
-
-  template <typename F>
-  typename F::Type get() const {
-    static_assert(F::end <= Header::size);
-    return loadLittleEndian<typename F::Type>(bytes_ + F::offset);
-  }
-  template <typename F>
-  void set(typename F::Type value) const {
-    static_assert(F::end <= Header::size);
-    storeLittleEndian<typename F::Type>(bytes_ + F::offset, value);
-  }
-  template <typename F>
-  bool same(const Record& other) const {
-    return get<F>() == other.get<F>();
-  }
-
-  // The style name's units up to its terminating zero unit, read from at most nameLength
-  // bytes and never beyond the record: their count, each read by `unit(i)`.
-  std::size_t nameUnits() const {
-    const std::size_t bytes = std::min<std::size_t>(get<Header::NameLength>(), size_ - Header::nameOffset);
-    std::size_t units = 0;
-    while (2 * units + 2 <= bytes && unit(units) != 0) ++units;
-    return units;
-  }
-  char16_t unit(std::size_t index) const {
-    return static_cast<char16_t>(loadLittleEndian<std::uint16_t>(bytes_ + Header::nameOffset + 2 * index));
-  }
-  // Whether the name is `text` with the basic Latin letters of the name folded by `fold`.
-  template <typename Fold>
-  bool nameIs(std::u16string_view text, Fold fold) const {
-    if (nameUnits() != text.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-      if (fold(unit(i)) != text[i]) return false;
-    return true;
-  }
-
-  // The 8-bit face name, up to its first zero byte and at most 32 bytes.
-  std::string_view face() const {
-    const char* const face = reinterpret_cast<const char*>(bytes_ + Header::faceNameOffset);
-    const void* const end = std::memchr(face, 0, Header::faceNameBytes);
-    return std::string_view(face, end != nullptr
-                                      ? static_cast<std::size_t>(static_cast<const char*>(end) - face)
-                                      : Header::faceNameBytes);
-  }
-  void clearFace() const {
-    std::memset(bytes_ + Header::faceNameOffset, 0, Header::faceNameBytes);
-    std::memset(bytes_ + Header::faceNameWideOffset, 0, 2 * Header::faceNameWideUnits);
-  }
-
- private:
-  unsigned char* bytes_;
-  std::size_t size_;
-};
-
 char16_t lowerCase(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 char16_t upperCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
-// Each record's size leads to the next, so the walk waits for every record it reaches;
-// asking for the memory a page ahead lets a large table arrive while the walk works.
-void prefetchAhead(MutableByteView document, std::size_t position) {
-#if defined(__GNUC__)
-  constexpr std::size_t kAhead = 4096;
-  if (position < document.size() && document.size() - position > kAhead)
-    __builtin_prefetch(document.data() + position + kAhead);
-#else
-  (void)document;
-  (void)position;
-#endif
+// Whether `name` is `text` once `fold` has changed its basic Latin letters.
+template <typename Fold>
+bool nameIs(std::u16string_view name, std::u16string_view text, Fold fold) {
+  if (name.size() != text.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (fold(name[i]) != text[i]) return false;
+  return true;
 }
 
-// The records of the table, found by stepping through it once.
-class StyleTableWalk {
- public:
-  // Steps through the table, checking that every record lies within the block, and hands
-  // each record to `visit(index, record)` as it is reached. Raises FILTER_BAD_INPUT at the
-  // first record that does not.
-  template <typename Visit>
-  StyleTableWalk(MutableByteView document, const StyleTableLocation& location, Visit&& visit)
-      : document_(document) {
-    positions_.reserve(location.recordCount);
-    std::size_t position = location.firstRecordOffset;
-    for (std::uint16_t i = 0; i < location.recordCount; ++i) {
-      const auto record = recordAt(document.view(), position);
-      if (!record) failWith(FILTER_BAD_INPUT);
-      positions_.push_back(position);
-      position += record->size();
-      prefetchAhead(document, position);
-      visit(std::size_t{i}, Record(document.data() + positions_.back(), record->size()));
-    }
-    ends_ = position;
-  }
+// What the conversion uses of one style record, read once from the host's block: the
+// fields that the reduction compares and resets and that the rule is written from, and
+// where the record's selector is kept when it is exported.
+struct Style {
+  std::uint32_t textColour = 0, backColour = 0, attributeFlags = 0;
+  std::uint32_t selectorStart = 0, selectorLength = 0;
+  std::uint16_t styleKind = 0;
+  std::int16_t parentIndex = 0;
+  std::int16_t fontHeight = 0;
+  std::uint16_t fontWeight = 0;
+  std::uint16_t paragraphFlags = 0;
+  std::int16_t leftIndent = 0, rightIndent = 0, firstLineIndent = 0, spaceBefore = 0, spaceAfter = 0;
+  std::uint16_t lineSpacing = 0, borderFlags = 0, borderWidth = 0, borderDistance = 0;
+  std::uint16_t listType = 0, numberingLevel = 0, listWordA = 0, listWordB = 0, listWordC = 0, bulletWord = 0;
+  std::uint8_t italic = 0, underline = 0, strikeOut = 0, bulletChar = 0;
+  bool exported = false;
+  // Styles based on the body style keep every value they spell out.
+  bool namedBody = false;
+  // The 8-bit face name up to its first zero byte, at most 32 bytes.
+  std::uint8_t faceLength = 0;
+  char faceBytes[Header::faceNameBytes] = {};
 
-  std::size_t count() const { return positions_.size(); }
-  Record record(std::size_t index) const {
-    const std::size_t end = index + 1 < positions_.size() ? positions_[index + 1] : ends_;
-    return Record(document_.data() + positions_[index], end - positions_[index]);
-  }
-
- private:
-  MutableByteView document_;
-  std::vector<std::size_t> positions_;
-  std::size_t ends_ = 0;
+  std::string_view face() const { return std::string_view(faceBytes, faceLength); }
 };
+
+template <typename F>
+typename F::Type fieldOf(const unsigned char* header) {
+  static_assert(F::end <= Header::size);
+  return loadLittleEndian<typename F::Type>(header + F::offset);
+}
+
+Style styleOf(const unsigned char* header) {
+  Style style;
+  style.styleKind = fieldOf<Header::StyleKind>(header);
+  style.parentIndex = fieldOf<Header::ParentIndex>(header);
+  style.fontHeight = fieldOf<Header::FontHeight>(header);
+  style.fontWeight = fieldOf<Header::FontWeight>(header);
+  style.italic = fieldOf<Header::Italic>(header);
+  style.underline = fieldOf<Header::Underline>(header);
+  style.strikeOut = fieldOf<Header::StrikeOut>(header);
+  style.textColour = fieldOf<Header::TextColour>(header);
+  style.backColour = fieldOf<Header::BackColour>(header);
+  style.attributeFlags = fieldOf<Header::AttributeFlags>(header);
+  style.paragraphFlags = fieldOf<Header::ParagraphFlags>(header);
+  style.leftIndent = fieldOf<Header::LeftIndent>(header);
+  style.rightIndent = fieldOf<Header::RightIndent>(header);
+  style.firstLineIndent = fieldOf<Header::FirstLineIndent>(header);
+  style.spaceBefore = fieldOf<Header::SpaceBefore>(header);
+  style.spaceAfter = fieldOf<Header::SpaceAfter>(header);
+  style.lineSpacing = fieldOf<Header::LineSpacing>(header);
+  style.borderFlags = fieldOf<Header::BorderFlags>(header);
+  style.borderWidth = fieldOf<Header::BorderWidth>(header);
+  style.borderDistance = fieldOf<Header::BorderDistance>(header);
+  style.listType = fieldOf<Header::ListType>(header);
+  style.numberingLevel = fieldOf<Header::NumberingLevel>(header);
+  style.listWordA = fieldOf<Header::ListWordA>(header);
+  style.listWordB = fieldOf<Header::ListWordB>(header);
+  style.listWordC = fieldOf<Header::ListWordC>(header);
+  style.bulletWord = fieldOf<Header::BulletWord>(header);
+  style.bulletChar = fieldOf<Header::BulletChar>(header);
+  const unsigned char* const face = header + Header::faceNameOffset;
+  const void* const faceEnd = std::memchr(face, 0, Header::faceNameBytes);
+  style.faceLength = static_cast<std::uint8_t>(
+      faceEnd != nullptr ? static_cast<const unsigned char*>(faceEnd) - face : Header::faceNameBytes);
+  std::memcpy(style.faceBytes, face, style.faceLength);
+  return style;
+}
 
 // The selectors of the exported records: each record's name in the ANSI code page with
 // spaces as underscores and " {" after it, back to back in one text.
 class Selectors {
  public:
-  struct Entry {
-    std::size_t record;
-    std::size_t start;
-    std::size_t length;
-  };
-
-  // Converts the name of record `index`; false, with nothing added, when it holds a
-  // character that would change the meaning of the selector.
-  bool add(std::size_t index, const Record& record) {
-    const std::size_t units = record.nameUnits();
-    name_.resize(units);
-    for (std::size_t i = 0; i < units; ++i) name_[i] = record.unit(i);
+  // Converts `name`, the name of `style`'s record, and notes where its selector is; false,
+  // with nothing added, when the name holds a character that would change the meaning of
+  // the selector.
+  bool add(Style& style, std::u16string_view name) {
     const std::size_t start = text_.size();
-    if (units > 0) {
+    if (!name.empty()) {
       // The whole ANSI form is converted, even where a code page needs several bytes for one
       // unit: three bytes a unit hold any of them, and a refusal asks for the exact size.
-      const int count = static_cast<int>(units);
+      const int count = static_cast<int>(name.size());
       int capacity = 3 * count;
       text_.resize(start + static_cast<std::size_t>(capacity));
-      int written = platform::wideToAnsi(name_.data(), count, text_.data() + start, capacity);
+      int written = platform::wideToAnsi(name.data(), count, text_.data() + start, capacity);
       if (written == 0) {
-        capacity = platform::wideToAnsi(name_.data(), count, nullptr, 0);
+        capacity = platform::wideToAnsi(name.data(), count, nullptr, 0);
         text_.resize(start + static_cast<std::size_t>(std::max(capacity, 0)));
-        written =
-            capacity > 0 ? platform::wideToAnsi(name_.data(), count, text_.data() + start, capacity) : 0;
+        written = capacity > 0 ? platform::wideToAnsi(name.data(), count, text_.data() + start, capacity) : 0;
       }
       text_.resize(start + static_cast<std::size_t>(std::max(written, 0)));
     }
@@ -183,77 +147,85 @@ class Selectors {
       }
     }
     text_ += " {";
-    entries_.push_back({index, start, text_.size() - start});
+    style.exported = true;
+    style.selectorStart = static_cast<std::uint32_t>(start);
+    style.selectorLength = static_cast<std::uint32_t>(text_.size() - start);
     return true;
   }
 
-  const std::vector<Entry>& entries() const { return entries_; }
-  std::string_view of(const Entry& entry) const {
-    return std::string_view(text_).substr(entry.start, entry.length);
+  std::string_view of(const Style& style) const {
+    return std::string_view(text_).substr(style.selectorStart, style.selectorLength);
   }
 
  private:
-  std::u16string name_;  // the units of the name being converted
   std::string text_;
-  std::vector<Entry> entries_;
 };
 
-// Removes from record `index` whatever merely repeats the record it is based on, as that
-// record stands now: a based-on record earlier in the table has already been reduced.
-void reduceAgainstParent(const StyleTableWalk& table, std::size_t index) {
-  const Record record = table.record(index);
-  const std::int16_t parentIndex = record.get<Header::ParentIndex>();
-  if (parentIndex <= 1 || static_cast<std::size_t>(parentIndex) > table.count()) return;
-  const Record parent = table.record(static_cast<std::size_t>(parentIndex) - 1);
-  // Styles based on the body style keep every value they spell out.
-  if (parent.nameIs(u"body", lowerCase)) return;
+// The style table, looked for first in the block's first 64 KiB, since it usually follows
+// a few short sections, and only if that is not enough in the whole block.
+std::optional<StyleTableLocation> locateStyleTable(DocumentReader& document) {
+  constexpr std::size_t kFirstLook = 64 * 1024;
+  const ByteView beginning = document.beginning(kFirstLook);
+  if (!document.beginningIsWhole()) {
+    try {
+      return locateStyleTable(beginning);
+    } catch (const FilterFailure&) {
+      // The table, or the way to it, lies beyond what is copied so far.
+    }
+  }
+  return locateStyleTable(document.beginning(document.size()));
+}
 
-  std::uint32_t flags = record.get<Header::AttributeFlags>();
-  const auto reset = [&](auto field, typename decltype(field)::Type value, std::uint32_t flag) {
-    using F = decltype(field);
-    if (!record.same<F>(parent)) return;
-    record.set<F>(value);
-    flags &= ~flag;
+// Removes from `style` whatever merely repeats `parent`, the style it is based on, as that
+// style stands now: a based-on style earlier in the table has already been reduced.
+void reduceAgainst(Style& style, const Style& parent) {
+  if (parent.namedBody) return;
+  const auto reset = [](auto& own, auto based, auto value) {
+    if (own != based) return false;
+    own = value;
+    return true;
   };
-  reset(Header::FontHeight{}, 0, attribute::kFontHeight);
+  std::uint32_t flags = style.attributeFlags;
+  const auto clearIf = [&flags](bool inherited, std::uint32_t bit) {
+    if (inherited) flags &= ~bit;
+  };
+  clearIf(reset(style.fontHeight, parent.fontHeight, std::int16_t{0}), attribute::kFontHeight);
   // The faces compare as zero-terminated texts with the platform's comparison.
   char ownFace[Header::faceNameBytes + 1] = {};
   char parentFace[Header::faceNameBytes + 1] = {};
-  const std::string_view own = record.face();
-  const std::string_view based = parent.face();
-  std::memcpy(ownFace, own.data(), own.size());
-  std::memcpy(parentFace, based.data(), based.size());
+  std::memcpy(ownFace, style.faceBytes, style.faceLength);
+  std::memcpy(parentFace, parent.faceBytes, parent.faceLength);
   if (platform::compareAnsi(ownFace, parentFace) == 0) {
-    record.clearFace();
+    style.faceLength = 0;
     flags &= ~attribute::kFaceName;
   }
-  reset(Header::FontWeight{}, 0, attribute::kFontWeight);
-  reset(Header::Italic{}, 0, attribute::kItalic);
-  reset(Header::Underline{}, 0, attribute::kUnderline);
-  reset(Header::StrikeOut{}, 0, attribute::kStrikeOut);
-  reset(Header::TextColour{}, layout::kTextColourNotSet, attribute::kTextColour);
-  reset(Header::BackColour{}, layout::kBackColourNotSetAlt, attribute::kBackColour);
-  record.set<Header::AttributeFlags>(flags);
+  clearIf(reset(style.fontWeight, parent.fontWeight, std::uint16_t{0}), attribute::kFontWeight);
+  clearIf(reset(style.italic, parent.italic, std::uint8_t{0}), attribute::kItalic);
+  clearIf(reset(style.underline, parent.underline, std::uint8_t{0}), attribute::kUnderline);
+  clearIf(reset(style.strikeOut, parent.strikeOut, std::uint8_t{0}), attribute::kStrikeOut);
+  clearIf(reset(style.textColour, parent.textColour, layout::kTextColourNotSet), attribute::kTextColour);
+  clearIf(reset(style.backColour, parent.backColour, layout::kBackColourNotSetAlt), attribute::kBackColour);
+  style.attributeFlags = flags;
 
-  reset(Header::ParagraphFlags{}, 0, 0);
-  reset(Header::LeftIndent{}, 0, 0);
-  reset(Header::RightIndent{}, 0, 0);
-  reset(Header::FirstLineIndent{}, 0, 0);
-  reset(Header::SpaceBefore{}, 0, 0);
-  reset(Header::SpaceAfter{}, 0, 0);
-  reset(Header::LineSpacing{}, 0, 0);
-  reset(Header::BorderFlags{}, 0, 0);
-  reset(Header::BorderWidth{}, 0, 0);
-  reset(Header::BorderDistance{}, 0, 0);
-  reset(Header::ListType{}, list_type::kNoList, 0);
-  reset(Header::NumberingLevel{}, 0, 0);
-  reset(Header::ListWordA{}, 0, 0);
-  reset(Header::ListWordB{}, 0, 0);
-  reset(Header::ListWordC{}, 0, 0);
-  reset(Header::BulletWord{}, 0, 0);
-  reset(Header::BulletChar{}, 0, 0);
+  reset(style.paragraphFlags, parent.paragraphFlags, std::uint16_t{0});
+  reset(style.leftIndent, parent.leftIndent, std::int16_t{0});
+  reset(style.rightIndent, parent.rightIndent, std::int16_t{0});
+  reset(style.firstLineIndent, parent.firstLineIndent, std::int16_t{0});
+  reset(style.spaceBefore, parent.spaceBefore, std::int16_t{0});
+  reset(style.spaceAfter, parent.spaceAfter, std::int16_t{0});
+  reset(style.lineSpacing, parent.lineSpacing, std::uint16_t{0});
+  reset(style.borderFlags, parent.borderFlags, std::uint16_t{0});
+  reset(style.borderWidth, parent.borderWidth, std::uint16_t{0});
+  reset(style.borderDistance, parent.borderDistance, std::uint16_t{0});
+  reset(style.listType, parent.listType, list_type::kNoList);
+  reset(style.numberingLevel, parent.numberingLevel, std::uint16_t{0});
+  reset(style.listWordA, parent.listWordA, std::uint16_t{0});
+  reset(style.listWordB, parent.listWordB, std::uint16_t{0});
+  reset(style.listWordC, parent.listWordC, std::uint16_t{0});
+  reset(style.bulletWord, parent.bulletWord, std::uint16_t{0});
+  reset(style.bulletChar, parent.bulletChar, std::uint8_t{0});
   // Single spacing is what a based-on style implies anyway.
-  if (record.get<Header::LineSpacing>() == 100) record.set<Header::LineSpacing>(0);
+  if (style.lineSpacing == 100) style.lineSpacing = 0;
 }
 
 std::string_view alignmentOf(std::uint16_t paragraphFlags) {
@@ -307,9 +279,9 @@ struct Border {
   PropertyId style;
 };
 
-void writeParagraphDeclarations(const Record& record, int screenDpi, CssWriter& out) {
+void writeParagraphDeclarations(const Style& style, int screenDpi, CssWriter& out) {
   NumberText number;
-  const std::uint16_t flags = record.get<Header::ParagraphFlags>();
+  const std::uint16_t flags = style.paragraphFlags;
   out.declaration(property::kTextAlign, alignmentOf(flags));
   if (flags & paragraph_flag::kKeepTogether) out.declaration(property::kPageBreakInside, "avoid");
   if (flags & paragraph_flag::kKeepWithNext) out.declaration(property::kPageBreakAfter, "avoid");
@@ -322,23 +294,23 @@ void writeParagraphDeclarations(const Record& record, int screenDpi, CssWriter& 
     out.declaration(property::kOrphans, lines);
   }
 
-  out.declaration(property::kMarginLeft, number(writePoints, record.get<Header::LeftIndent>()));
-  out.declaration(property::kMarginRight, number(writePoints, record.get<Header::RightIndent>()));
-  out.declaration(property::kMarginTop, number(writePoints, record.get<Header::SpaceBefore>()));
-  out.declaration(property::kMarginBottom, number(writePoints, record.get<Header::SpaceAfter>()));
+  out.declaration(property::kMarginLeft, number(writePoints, style.leftIndent));
+  out.declaration(property::kMarginRight, number(writePoints, style.rightIndent));
+  out.declaration(property::kMarginTop, number(writePoints, style.spaceBefore));
+  out.declaration(property::kMarginBottom, number(writePoints, style.spaceAfter));
 
-  const std::uint16_t lineSpacing = record.get<Header::LineSpacing>();
+  const std::uint16_t lineSpacing = style.lineSpacing;
   if (lineSpacing != 0)
     out.declaration(property::kLineHeight, (lineSpacing & layout::kLineSpacingTwips)
                                                ? number(writePoints, lineSpacing & ~layout::kLineSpacingTwips)
                                                : number(writePercent, lineSpacing));
 
-  const std::uint16_t borders = record.get<Header::BorderFlags>();
+  const std::uint16_t borders = style.borderFlags;
   if ((borders & border_flag::kSides) != 0) {
     char widthText[kNumberTextCapacity];
     const std::string_view width(
-        widthText, static_cast<std::size_t>(
-                       writePixels(widthText, record.get<Header::BorderWidth>(), screenDpi) - widthText));
+        widthText,
+        static_cast<std::size_t>(writePixels(widthText, style.borderWidth, screenDpi) - widthText));
     const std::string_view lineStyle = (borders & border_flag::kDouble) ? "double" : "solid";
     static constexpr Border kBorders[] = {
         {border_flag::kLeft, property::kBorderLeftWidth, property::kBorderLeftStyle},
@@ -352,7 +324,7 @@ void writeParagraphDeclarations(const Record& record, int screenDpi, CssWriter& 
       out.declaration(border.style, lineStyle);
     }
     // The paddings come in their own order: top, right, bottom, left.
-    const std::string_view padding = number(writePoints, record.get<Header::BorderDistance>());
+    const std::string_view padding = number(writePoints, style.borderDistance);
     static constexpr std::pair<std::uint16_t, PropertyId> kPaddings[] = {
         {border_flag::kTop, property::kPaddingTop},
         {border_flag::kRight, property::kPaddingRight},
@@ -363,11 +335,10 @@ void writeParagraphDeclarations(const Record& record, int screenDpi, CssWriter& 
       if (borders & bit) out.declaration(id, padding);
   }
 
-  const std::uint16_t listType = record.get<Header::ListType>();
+  const std::uint16_t listType = style.listType;
   if (listType != list_type::kNoList) {
-    out.declaration(property::kListStyleType, listStyleTypeOf(listType, record.get<Header::BulletChar>()));
-    out.declaration(property::kListStylePosition,
-                    record.get<Header::FirstLineIndent>() < 0 ? "outside" : "inside");
+    out.declaration(property::kListStyleType, listStyleTypeOf(listType, style.bulletChar));
+    out.declaration(property::kListStylePosition, style.firstLineIndent < 0 ? "outside" : "inside");
   }
 }
 
@@ -375,44 +346,44 @@ void writeParagraphDeclarations(const Record& record, int screenDpi, CssWriter& 
 // attribute flags name. `Output` is the writer, or AnyDeclaration to learn beforehand
 // whether a character style yields a rule at all.
 template <typename Output>
-void writeCharacterDeclarations(const Record& record, bool paragraphStyle, Output& out) {
-  const std::uint32_t flags = record.get<Header::AttributeFlags>();
+void writeCharacterDeclarations(const Style& style, bool paragraphStyle, Output& out) {
+  const std::uint32_t flags = style.attributeFlags;
   if (flags == 0 && !paragraphStyle) return;
   const auto isSet = [&](std::uint32_t bit) { return paragraphStyle || (flags & bit) != 0; };
   NumberText number;
 
   if (isSet(attribute::kFaceName)) {
-    const std::string_view face = record.face();
+    const std::string_view face = style.face();
     if (!face.empty()) out.fontFamily(face);
   }
-  const std::int16_t fontHeight = record.get<Header::FontHeight>();
+  const std::int16_t fontHeight = style.fontHeight;
   if (isSet(attribute::kFontHeight) && fontHeight != 0)
     out.declaration(property::kFontSize, number(writePoints, -fontHeight));
-  const std::uint16_t fontWeight = record.get<Header::FontWeight>();
+  const std::uint16_t fontWeight = style.fontWeight;
   if (isSet(attribute::kFontWeight) && fontWeight != 0)
     out.declaration(property::kFontWeight, fontWeight == 700 ? "bold" : "normal");
   if (isSet(attribute::kItalic))
-    out.declaration(property::kFontStyle, record.get<Header::Italic>() != 0 ? "italic" : "normal");
+    out.declaration(property::kFontStyle, style.italic != 0 ? "italic" : "normal");
 
   // Underline alone keeps the space that would separate it from line-through.
-  const bool underline = isSet(attribute::kUnderline) && record.get<Header::Underline>() != 0;
-  const bool strikeOut = isSet(attribute::kStrikeOut) && record.get<Header::StrikeOut>() != 0;
+  const bool underline = isSet(attribute::kUnderline) && style.underline != 0;
+  const bool strikeOut = isSet(attribute::kStrikeOut) && style.strikeOut != 0;
   std::string_view decoration =
       underline ? (strikeOut ? "underline line-through" : "underline ") : (strikeOut ? "line-through" : "");
   if (decoration.empty() && !paragraphStyle && (flags & (attribute::kUnderline | attribute::kStrikeOut)) != 0)
     decoration = "none";
   if (!decoration.empty()) out.declaration(property::kTextDecoration, decoration);
 
-  const std::uint32_t textColour = record.get<Header::TextColour>();
+  const std::uint32_t textColour = style.textColour;
   if (isSet(attribute::kTextColour) && textColour != layout::kTextColourNotSet)
     out.declaration(property::kColor, number(writeHexColour, textColour));
-  const std::uint32_t backColour = record.get<Header::BackColour>();
+  const std::uint32_t backColour = style.backColour;
   if (isSet(attribute::kBackColour) && backColour != layout::kBackColourNotSet &&
       backColour != layout::kBackColourNotSetAlt)
     out.declaration(property::kBackgroundColor, number(writeHexColour, backColour));
 }
 
-// Stands in for the writer to learn whether a record yields any declaration.
+// Stands in for the writer to learn whether a style yields any declaration.
 struct AnyDeclaration {
   bool found = false;
   void declaration(PropertyId, std::string_view) { found = true; }
@@ -421,43 +392,69 @@ struct AnyDeclaration {
 
 }  // namespace
 
-void buildRules(MutableByteView document, int screenDpi, CssWriter& writer) {
-  const auto location = locateStyleTable(document.view());
+void buildRules(DocumentReader& document, int screenDpi, CssWriter& writer) {
+  const auto location = locateStyleTable(document);
   if (!location) return;
-  // First pass: every record checked, and for those exported their selectors. A record
-  // that leads outside the block is reported before a name that cannot be a selector,
-  // wherever in the table each of them is.
+
+  // First pass: every record read once, checked to lie within the block, and kept as what
+  // the conversion uses of it; for those exported, their selectors. A record that leads
+  // outside the block is reported before a name that cannot be a selector, wherever in
+  // the table each of them is.
+  std::vector<Style> styles(location->recordCount);
   Selectors selectors;
+  unsigned char header[Header::size];
+  std::vector<unsigned char> nameBytes;
+  std::u16string name;
   bool normalFound = false;
   bool badName = false;
-  const StyleTableWalk table(document, *location, [&](std::size_t index, const Record& record) {
-    const std::uint16_t nameLength = record.get<Header::NameLength>();
-    if (badName || nameLength <= 2) return;
-    const std::uint16_t kind = record.get<Header::StyleKind>();
-    if (kind != layout::kParagraphStyle && kind != layout::kCharacterStyle) return;
-    // Only the first "[NORMAL]" is the host's default style; a later one is an ordinary style.
-    if (!normalFound && nameLength >= 9 && record.nameIs(u"[NORMAL]", upperCase)) {
-      normalFound = true;
-      return;
+  std::size_t position = location->firstRecordOffset;
+  for (Style& style : styles) {
+    if (!document.read(position, Header::size, header)) failWith(FILTER_BAD_INPUT);
+    const std::uint32_t recordSize = fieldOf<Header::RecordSize>(header);
+    if (recordSize < Header::size || recordSize > document.size() - position) failWith(FILTER_BAD_INPUT);
+    // The name up to its terminating zero unit, read from at most nameLength bytes and
+    // never beyond the record.
+    const std::uint16_t nameLength = fieldOf<Header::NameLength>(header);
+    const std::size_t units = std::min<std::size_t>(nameLength, recordSize - Header::size) / 2;
+    if (nameBytes.size() < 2 * units) nameBytes.resize(2 * units);
+    document.read(position + Header::size, 2 * units, nameBytes.data());
+    name.clear();
+    for (std::size_t i = 0; i < units; ++i) {
+      const auto unit = static_cast<char16_t>(loadLittleEndian<std::uint16_t>(nameBytes.data() + 2 * i));
+      if (unit == 0) break;
+      name += unit;
     }
-    badName = !selectors.add(index, record);
-  });
+    position += recordSize;
+
+    style = styleOf(header);
+    style.namedBody = nameIs(name, u"body", lowerCase);
+    if (badName || nameLength <= 2) continue;
+    if (style.styleKind != layout::kParagraphStyle && style.styleKind != layout::kCharacterStyle) continue;
+    // Only the first "[NORMAL]" is the host's default style; a later one is an ordinary style.
+    if (!normalFound && nameLength >= 9 && nameIs(name, u"[NORMAL]", upperCase)) {
+      normalFound = true;
+      continue;
+    }
+    badName = !selectors.add(style, name);
+  }
   if (badName) failWith(FILTER_BAD_STYLE_NAME);
 
-  // Second pass: each rule, written as its record is reduced. A paragraph style always has
+  // Second pass: each rule, written as its style is reduced. A paragraph style always has
   // declarations; a character style left with none gives no rule.
-  for (const Selectors::Entry& entry : selectors.entries()) {
-    reduceAgainstParent(table, entry.record);
-    const Record record = table.record(entry.record);
-    const bool paragraphStyle = record.get<Header::StyleKind>() == layout::kParagraphStyle;
+  for (Style& style : styles) {
+    if (!style.exported) continue;
+    // A based-on position beyond the table leaves the style as it is.
+    if (style.parentIndex > 1 && static_cast<std::size_t>(style.parentIndex) <= styles.size())
+      reduceAgainst(style, styles[static_cast<std::size_t>(style.parentIndex) - 1]);
+    const bool paragraphStyle = style.styleKind == layout::kParagraphStyle;
     if (!paragraphStyle) {
       AnyDeclaration any;
-      writeCharacterDeclarations(record, false, any);
+      writeCharacterDeclarations(style, false, any);
       if (!any.found) continue;
     }
-    writer.openRule(selectors.of(entry));
-    if (paragraphStyle) writeParagraphDeclarations(record, screenDpi, writer);
-    writeCharacterDeclarations(record, paragraphStyle, writer);
+    writer.openRule(selectors.of(style));
+    if (paragraphStyle) writeParagraphDeclarations(style, screenDpi, writer);
+    writeCharacterDeclarations(style, paragraphStyle, writer);
     writer.closeRule();
   }
 }

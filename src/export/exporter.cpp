@@ -44,10 +44,10 @@ Exporter::~Exporter() { release(); }
 
 void Exporter::run() {
   open();
-  // The rest of the host's block after the header, read here and nowhere else.
-  const auto* const bytes = static_cast<const unsigned char*>(documentData_);
-  documentCopy_.insert(documentCopy_.end(), bytes + layout::ExportHeader::size, bytes + documentSize_);
-  buildRules(MutableByteView(documentCopy_.data(), documentCopy_.size()), screenDpi_, writer_);
+  // The rest of the host's block is read through this reader only, once.
+  DocumentReader document(static_cast<const unsigned char*>(documentData_), documentSize_,
+                          headerBytes_.data(), headerBytes_.size());
+  buildRules(document, screenDpi_, writer_);
   writer_.flush();
   if (memoryOutput()) {
     trimOutputBlock();
@@ -65,12 +65,9 @@ void Exporter::open() {
   if (documentSize_ <= ExportHeader::size) failWith(FILTER_BAD_INPUT);
   documentData_ = platform::globalLock(document_);
   if (documentData_ == nullptr) failWith(FILTER_BAD_INPUT);
-  // The conversion reads only the export's own copy of the block, which begins with the
-  // header; the rest follows once the output is prepared.
-  const auto* const bytes = static_cast<const unsigned char*>(documentData_);
-  documentCopy_.assign(bytes, bytes + ExportHeader::size);
-
-  const ByteView document(documentCopy_.data(), documentCopy_.size());
+  // The header is read once, into the copy the checks and the conversion use.
+  std::memcpy(headerBytes_.data(), documentData_, headerBytes_.size());
+  const ByteView document(headerBytes_.data(), headerBytes_.size());
   header_.version = *document.read<ExportHeader::Version>();
   header_.sectionCount = *document.read<ExportHeader::SectionCount>();
   header_.sectionOffset = *document.read<ExportHeader::SectionOffset>();
@@ -148,8 +145,6 @@ void Exporter::release() noexcept {
     platform::globalFree(outputBlock_);
     outputBlock_ = nullptr;
   }
-  documentCopy_.clear();
-  documentCopy_.shrink_to_fit();
 }
 
 }  // namespace cssfilter

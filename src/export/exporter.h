@@ -3,11 +3,12 @@
 // rules written as CSS text, and delivers the result.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "export/write_rules.h"
+#include "format/layout.h"
 #include "platform/file_output.h"
 #include "platform/global_memory.h"
 
@@ -59,9 +60,8 @@ class Exporter : public TextOutput {
   Header header_;
   const void* documentData_ = nullptr;
   std::size_t documentSize_ = 0;
-  // The document as it was read, once, from the locked block: the conversion reads and
-  // reduces only this copy.
-  std::vector<unsigned char> documentCopy_;
+  // The document's header as it was read, once, from the locked block.
+  std::array<unsigned char, layout::ExportHeader::size> headerBytes_{};
   platform::GlobalHandle outputBlock_ = nullptr;
   void* outputData_ = nullptr;
   // Memory output: the size of outputBlock_, always more than flushedBytes_.

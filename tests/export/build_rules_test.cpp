@@ -58,10 +58,11 @@ std::vector<ExportedRule> parsedRules(const std::string& text) {
 }
 
 std::vector<ExportedRule> rulesOf(const BuiltDocument& doc, int dpi = 96) {
-  ExactBuffer copy(doc.bytes);
+  const ExactBuffer host(doc.bytes);
+  DocumentReader document(host.view().data(), host.view().size(), nullptr, 0);
   CollectedText output;
   CssWriter writer(output);
-  buildRules(copy.mutableView(), dpi, writer);
+  buildRules(document, dpi, writer);
   writer.flush();
   return parsedRules(output.text);
 }
@@ -84,11 +85,12 @@ Lines onlyRule(std::initializer_list<StyleRecord> records, int dpi = 96) {
 
 // The code the conversion raises; a failure comes before any text is written.
 FilterError buildCode(const BuiltDocument& doc) {
-  ExactBuffer copy(doc.bytes);
+  const ExactBuffer host(doc.bytes);
+  DocumentReader document(host.view().data(), host.view().size(), nullptr, 0);
   CollectedText output;
   CssWriter writer(output);
   try {
-    buildRules(copy.mutableView(), 96, writer);
+    buildRules(document, 96, writer);
     return FILTER_OK;
   } catch (const FilterFailure& failure) {
     EXPECT_EQ(writer.bufferedBytes(), 0u);

@@ -148,7 +148,6 @@ class ExactBuffer {
  public:
   explicit ExactBuffer(const Bytes& bytes);
   ByteView view() const { return ByteView(data_.get(), size_); }
-  MutableByteView mutableView() const { return MutableByteView(data_.get(), size_); }
 
  private:
   std::size_t size_;
