@@ -7,27 +7,29 @@
 #include <string>
 
 #include "css/parser.h"
-#include "model/stylesheet.h"
+#include "model/flat_stylesheet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The reader stops at the first zero byte, as it would in the caller's text.
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  cssfilter::Stylesheet sheet;
-  const int result = cssfilter::parseStylesheet(text.c_str(), sheet);
+  cssfilter::flat::Stylesheet sheet;
+  const int result =
+      cssfilter::parseStylesheet(std::string(reinterpret_cast<const char*>(data), size), sheet);
   if (result != 0 && result != -1) std::abort();
   if (result == -1 && !sheet.rules().empty()) std::abort();  // an empty text adds nothing
 
+  cssfilter::flat::MatchedStyle style;
   for (const auto& rule : sheet.rules()) {
-    if (!rule) std::abort();  // the style sheet never holds a null rule
-    for (const auto& selector : rule->selectors()) {
-      if (!selector) continue;
-      const auto& style = sheet.matchedStyle(selector->text());
-      if (style.name() != selector->text()) std::abort();
-      const auto declarations = sheet.matchingDeclarations(selector->text());
+    for (const auto& selector : sheet.selectorsOf(rule)) {
+      if (selector.text.empty() || sheet.styleName(selector.style) != selector.text) std::abort();
+      sheet.matchedStyle(selector.style, style);
       // The merged style is the written declarations with the last of each property winning.
-      std::map<cssfilter::PropertyId, std::string> expected;
-      for (const auto* declaration : declarations) expected[declaration->propertyId()] = declaration->value();
-      if (expected != style.properties()) std::abort();
+      std::map<cssfilter::PropertyId, std::string_view> expected;
+      for (const auto* declaration : sheet.matchingDeclarations(selector.style))
+        expected[declaration->property] = declaration->value;
+      std::map<cssfilter::PropertyId, std::string_view> merged;
+      for (cssfilter::PropertyId id = 1; id <= cssfilter::property::kLast; ++id)
+        if (const auto* declaration = style[id]) merged[id] = declaration->value;
+      if (expected != merged) std::abort();
     }
   }
   return 0;

@@ -74,6 +74,34 @@ TEST(FlatStylesheet, TheMergeTakesTheLastDeclarationOfEachPropertyInDocumentOrde
   EXPECT_FALSE(x.hasDeclarations);
 }
 
+TEST(FlatStylesheet, LaterDeclarationsWinWithinAndAcrossRulesAndNamesKeepTheirCase) {
+  Stylesheet sheet;
+  build(sheet, {{{"p"}, {{property::kColor, "red"}, {property::kMarginTop, "1pt"}}},
+                {{"h1"}, {{property::kColor, "green"}}},
+                {{"p"}, {{property::kColor, "blue"}, {property::kFontSize, "10pt"}}},
+                {{"div"}, {{property::kMarginTop, "5pt"}, {property::kMarginTop, "6pt"}}},
+                {{"P"}, {{property::kColor, "white"}}}});
+  const auto merged = [&](std::string_view name) {
+    MatchedStyle style;
+    sheet.matchedStyle(*sheet.styleNamed(name), style);
+    return style;
+  };
+  const MatchedStyle p = merged("p");
+  EXPECT_EQ(p.declaredCount, 3u);
+  EXPECT_EQ(p[property::kColor]->value, "blue");
+  EXPECT_EQ(p[property::kFontSize]->value, "10pt");
+  EXPECT_EQ(p[property::kMarginTop]->value, "1pt");
+  EXPECT_EQ(merged("div")[property::kMarginTop]->value, "6pt");
+  EXPECT_EQ(merged("h1")[property::kColor]->value, "green");
+  EXPECT_EQ(merged("P")[property::kColor]->value, "white");
+
+  // Every declaration of the style's rules, in document order, borrowed from the sheet.
+  const auto declarations = sheet.matchingDeclarations(*sheet.styleNamed("p"));
+  ASSERT_EQ(declarations.size(), 4u);
+  EXPECT_EQ(declarations[0], &sheet.declarations()[0]);
+  EXPECT_EQ(declarations[2], &sheet.declarations()[3]);
+}
+
 TEST(FlatStylesheet, KeywordsAreResolvedOnceAndComposedValuesAreKept) {
   Stylesheet sheet;
   std::string composed = "bold";

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "model/declaration.h"
-#include "model/matched_style.h"
 #include "model/model_factory.h"
 #include "model/selector.h"
 #include "model/stylesheet.h"
@@ -158,102 +157,6 @@ TEST(Stylesheet, KeepsRulesInTheOrderAddedAndIgnoresNull) {
   EXPECT_EQ(sheet.rules()[2]->selectors()[0]->text(), "h3");
 }
 
-TEST(MatchedStyle, LaterDeclarationsWinWithinAndAcrossRules) {
-  Stylesheet sheet;
-  sheet.addRule(makeRule({"p"}, {{property::kColor, "red"}, {property::kMarginTop, "1pt"}}));
-  sheet.addRule(makeRule({"h1"}, {{property::kColor, "green"}}));
-  sheet.addRule(makeRule({"p"}, {{property::kColor, "blue"}, {property::kFontSize, "10pt"}}));
-  sheet.addRule(makeRule({"div"}, {{property::kMarginTop, "5pt"}, {property::kMarginTop, "6pt"}}));
-
-  const MatchedStyle& p = sheet.matchedStyle("p");
-  EXPECT_EQ(p.name(), "p");
-  EXPECT_EQ(p.properties().size(), 3u);
-  EXPECT_EQ(p.valueOf(property::kColor), "blue");
-  EXPECT_EQ(p.valueOf(property::kFontSize), "10pt");
-  EXPECT_EQ(p.valueOf(property::kMarginTop), "1pt");
-
-  EXPECT_EQ(sheet.matchedStyle("div").valueOf(property::kMarginTop), "6pt");
-  EXPECT_EQ(sheet.matchedStyle("h1").valueOf(property::kColor), "green");
-}
-
-TEST(MatchedStyle, ValueAccessOnAbsentAndPresentProperties) {
-  Stylesheet sheet;
-  sheet.addRule(makeRule({"p"}, {{property::kColor, "Red"}}));
-  const MatchedStyle& p = sheet.matchedStyle("p");
-  EXPECT_FALSE(p.empty());
-  EXPECT_EQ(p.valueOf(property::kFontSize), "");
-
-  const auto present = p.declarationFor(property::kColor);
-  EXPECT_EQ(present->propertyId(), property::kColor);
-  EXPECT_EQ(present->value(), "Red");
-  const auto absent = p.declarationFor(property::kFontSize);
-  EXPECT_EQ(absent->propertyId(), property::kNone);
-  EXPECT_EQ(absent->value(), "");
-}
-
-TEST(MatchedStyle, SameObjectForTheSameNameAndNamesAreCaseSensitive) {
-  Stylesheet sheet;
-  sheet.addRule(makeRule({"P"}, {{property::kColor, "red"}}));
-  const MatchedStyle& first = sheet.matchedStyle("p");
-  EXPECT_TRUE(first.empty());
-  EXPECT_EQ(&sheet.matchedStyle("p"), &first);  // an empty result is cached too
-  EXPECT_EQ(sheet.matchedStyle("P").valueOf(property::kColor), "red");
-  EXPECT_NE(&sheet.matchedStyle("P"), &first);
-  EXPECT_EQ(&sheet.matchedStyle("nothing"), &sheet.matchedStyle(std::string("nothing")));
-}
-
-TEST(MatchedStyle, CachedNameDoesNotSeeLaterRulesButOtherLookupsDo) {
-  Stylesheet sheet;
-  sheet.addRule(makeRule({"p"}, {{property::kColor, "red"}}));
-  const MatchedStyle& p = sheet.matchedStyle("p");
-  sheet.addRule(makeRule({"p", "h1"}, {{property::kColor, "blue"}}));
-
-  EXPECT_EQ(&sheet.matchedStyle("p"), &p);
-  EXPECT_EQ(p.valueOf(property::kColor), "red");
-  // A name first asked for now, and the uncached list, include the new rule.
-  EXPECT_EQ(sheet.matchedStyle("h1").valueOf(property::kColor), "blue");
-  const auto declarations = sheet.matchingDeclarations("p");
-  ASSERT_EQ(declarations.size(), 2u);
-  EXPECT_EQ(declarations[1]->value(), "blue");
-}
-
-TEST(MatchingDeclarations, DocumentOrderWithDuplicatesKept) {
-  Stylesheet sheet;
-  sheet.addRule(makeRule({"p"}, {{property::kMargin, "0"}}));
-  sheet.addRule(makeRule({"h1"}, {{property::kMarginLeft, "2em"}}));
-  sheet.addRule(makeRule({"h2", "p"}, {{property::kMarginLeft, "1em"}, {property::kMargin, "3pt"}}));
-
-  const auto p = sheet.matchingDeclarations("p");
-  ASSERT_EQ(p.size(), 3u);
-  EXPECT_EQ(p[0], sheet.rules()[0]->declarations()[0].get());  // borrowed, not copies
-  EXPECT_EQ(p[1], sheet.rules()[2]->declarations()[0].get());
-  EXPECT_EQ(p[2], sheet.rules()[2]->declarations()[1].get());
-  EXPECT_TRUE(sheet.matchingDeclarations("unknown").empty());
-  EXPECT_TRUE(sheet.matchingDeclarations("").empty());
-}
-
-// A group such as "p, p" names the style once: its declarations count once.
-TEST(MatchingDeclarations, RuleListingATextTwiceContributesOnce) {
-  Stylesheet sheet;
-  sheet.addRule(makeRule({"p", "h1", "p"}, {{property::kMarginTop, "1pt"}}));
-  EXPECT_EQ(sheet.matchingDeclarations("p").size(), 1u);
-  EXPECT_EQ(sheet.matchingDeclarations("h1").size(), 1u);
-}
-
-TEST(Stylesheet, NullEntriesInARuleAreSkipped) {
-  auto selectors = factory().createSelectorList();
-  selectors->push_back(nullptr);
-  selectors->push_back(factory().selectorFromText("p"));
-  auto declarations = factory().createDeclarationList();
-  declarations->push_back(factory().createDeclaration(property::kColor, "red"));
-  declarations->push_back(nullptr);
-  Stylesheet sheet;
-  sheet.addRule(factory().createRule(std::move(selectors), std::move(declarations)));
-
-  EXPECT_EQ(sheet.matchedStyle("p").valueOf(property::kColor), "red");
-  EXPECT_EQ(sheet.matchingDeclarations("p").size(), 1u);
-}
-
 // Destruction order is observable through declarations and selectors that log their
 // own destruction.
 class TracedDeclaration : public Declaration {
@@ -290,11 +193,6 @@ TEST(Stylesheet, DestroysEverythingOnceLastRuleFirst) {
     declarations->push_back(std::make_unique<TracedDeclaration>(log, std::string("d") + r + "b"));
     sheet->addRule(factory().createRule(std::move(selectors), std::move(declarations)));
   }
-  // Lookups hand out borrowed pointers and cache styles; neither may add or lose a
-  // destruction.
-  const auto borrowed = sheet->matchingDeclarations("p");
-  ASSERT_EQ(borrowed.size(), 4u);
-  EXPECT_EQ(sheet->matchedStyle("h1").valueOf(property::kColor), "d2b");
   EXPECT_TRUE(log.empty());
 
   sheet.reset();

@@ -1,5 +1,5 @@
 // Selectors: classification of a selector text, equality by text, and which rules a style
-// name matches.
+// name matches in the flat style sheet.
 #include "model/selector.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/flat_stylesheet.h"
 #include "model/model_factory.h"
-#include "model/stylesheet.h"
 
 namespace cssfilter {
 namespace {
@@ -88,14 +88,6 @@ TEST(SelectorEquals, ComparesTextOnly) {
   EXPECT_FALSE(factory().createWildcardSelector()->equals(nullptr));
 }
 
-std::unique_ptr<Rule> colourRule(std::initializer_list<std::string_view> selectors, std::string_view colour) {
-  auto selectorList = factory().createSelectorList();
-  for (auto text : selectors) selectorList->push_back(factory().selectorFromText(text));
-  auto declarations = factory().createDeclarationList();
-  declarations->push_back(factory().createDeclaration(property::kColor, colour));
-  return factory().createRule(std::move(selectorList), std::move(declarations));
-}
-
 struct MatchCase {
   std::string_view name;
   std::string_view colour;  // empty: no rule matches
@@ -103,12 +95,19 @@ struct MatchCase {
 
 // A style name matches a rule when some selector's text is exactly the name.
 TEST(RuleMatching, ExactTextOfAnySelectorInTheGroup) {
-  Stylesheet sheet;
-  sheet.addRule(colourRule({"h1", "h2"}, "red"));
-  sheet.addRule(colourRule({".note"}, "green"));
-  sheet.addRule(colourRule({"*"}, "blue"));
-  sheet.addRule(colourRule({"P"}, "white"));
-  sheet.addRule(colourRule({"div#x.y"}, "gray"));
+  flat::Stylesheet sheet;
+  const auto colourRule = [&](std::initializer_list<std::string_view> selectors, std::string_view colour) {
+    sheet.beginRule();
+    for (std::string_view s : selectors) sheet.addSelector(s);
+    sheet.addDeclaration(property::kColor, colour);
+    sheet.endRule(true);
+  };
+  colourRule({"h1", "h2"}, "red");
+  colourRule({".note"}, "green");
+  colourRule({"*"}, "blue");
+  colourRule({"P"}, "white");
+  colourRule({"div#x.y"}, "gray");
+  sheet.finish();
   const MatchCase cases[] = {
       {"h1", "red"},       {"h2", "red"}, {"h3", ""}, {".note", "green"}, {"note", ""},
       {"p.note", ""},      {"*", "blue"}, {"p", ""},  {"P", "white"},     {"h1 ", ""},
@@ -116,9 +115,13 @@ TEST(RuleMatching, ExactTextOfAnySelectorInTheGroup) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name));
-    const MatchedStyle& style = sheet.matchedStyle(std::string(c.name));
-    EXPECT_EQ(style.valueOf(property::kColor), c.colour);
-    EXPECT_EQ(style.empty(), c.colour.empty());
+    const auto style = sheet.styleNamed(c.name);
+    ASSERT_EQ(style.has_value(), !c.colour.empty());
+    if (!style) continue;
+    flat::MatchedStyle matched;
+    sheet.matchedStyle(*style, matched);
+    ASSERT_NE(matched[property::kColor], nullptr);
+    EXPECT_EQ(matched[property::kColor]->value, c.colour);
   }
 }
 
