@@ -7,8 +7,8 @@
 // record, and a rule repeating its declarations thousands of times under as many selectors
 // that records do not walk every declaration.
 //
-// Memory: every C++ allocation of the call is counted (the style sheet, the staging buffer,
-// names and lookups), and the peak of live bytes is reported next to the input and output
+// Memory: every C++ allocation of the call is counted (the text, the style sheet, names
+// and lookups), and the peak of live bytes is reported next to the input and output
 // sizes; the output block itself is the document handed to the caller.
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,5 @@
-// The import driver: argument checks and decoding, the walk over every selector of every
-// rule, the staging buffer and its flushes into the growing global memory block, and the
-// block header.
+// The import driver: argument checks and decoding, the reading, the walk over every
+// selector of every rule, and the names: each converted once, duplicates found by style.
 #include "import/importer.h"
 
 #include <algorithm>

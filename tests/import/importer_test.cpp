@@ -273,7 +273,7 @@ TEST_F(ImportDriver, RecordsAcrossGrowthsMatchRecordsMadeAlone) {
   EXPECT_TRUE(recordBytes(all) == alone);
 }
 
-TEST_F(ImportDriver, ARecordLargerThanTheStagingBufferIsKeptWhole) {
+TEST_F(ImportDriver, ARecordThatOutgrowsTheBlockIsKeptWhole) {
   const std::string longName(32000, 'x');  // 64002 bytes of name alone
   const std::string css =
       emptyRuleSheet(100) + longName + " { color: red; margin: 1pt }\n" + emptyRuleSheet(300, "t");
