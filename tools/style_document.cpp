@@ -1,9 +1,11 @@
-// Listing and wrapping of host style documents for the command-line tool.
+// Recognising, listing and wrapping host style documents for the command-line tool.
 #include "style_document.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "format/host_format.h"
@@ -110,10 +112,22 @@ std::string keywordText(std::uint32_t code) {
   return row ? std::string(row->text) : "keyword " + decimal(code);
 }
 
+// The points of a twips value in parentheses, for listings: " (11pt)".
+std::string inPoints(std::int64_t twips) { return " (" + pointsText(twips) + "pt)"; }
+
+bool isLengthField(std::string_view name) {
+  static constexpr std::string_view kLengths[] = {"leftIndent",    "rightIndent", "firstLineIndent",
+                                                  "spaceBefore",   "spaceAfter",  "borderWidth",
+                                                  "borderDistance"};
+  return std::find(std::begin(kLengths), std::end(kLengths), name) != std::end(kLengths);
+}
+
 // The text for a non-zero header field in a listing; empty for a field listed elsewhere.
 std::string describeField(std::string_view name, std::int64_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
   if (name == "styleKind") return "";  // on the record's own line
+  if (name == "fontHeight") return decimal(value) + inPoints(-value);
+  if (isLengthField(name)) return decimal(value) + inPoints(value);
   if (name == "textColour" || name == "backColour") return colour(bits);
   if (name == "paragraphFlags") {
     const names::NamedValue* alignment =
@@ -121,12 +135,17 @@ std::string describeField(std::string_view name, std::int64_t value) {
     const std::string others = bitNames(bits & ~layout::paragraph_flag::kAlignMask, names::kParagraphFlags);
     return hex(bits, 4) + " (" + std::string(alignment->text) + (others.empty() ? "" : ", " + others) + ")";
   }
-  if (name == "lineSpacing")
-    return (bits & layout::kLineSpacingTwips) ? decimal(bits & ~layout::kLineSpacingTwips) + " twips"
-                                              : decimal(bits) + " percent";
+  if (name == "lineSpacing") {
+    if ((bits & layout::kLineSpacingTwips) == 0) return decimal(bits) + " percent";
+    const std::uint32_t twips = bits & ~std::uint32_t{layout::kLineSpacingTwips};
+    return decimal(twips) + " twips" + inPoints(twips);
+  }
   if (name == "borderFlags") return hex(bits, 4) + " (" + bitNames(bits, names::kBorderFlags) + ")";
   if (name == "listType") return decimal(bits) + " (" + listTypeName(static_cast<std::uint16_t>(bits)) + ")";
-  if (name == "bulletChar") return hex(bits, 2);
+  if (name == "bulletChar") {
+    const names::NamedValue* bullet = names::find(names::kBulletChars, bits);
+    return hex(bits, 2) + (bullet ? " (" + std::string(bullet->text) + ")" : "");
+  }
   if (name == "bulletWord") return hex(bits, 4);
   if (name == "attributeFlags") return hex(bits, 4) + " (" + bitNames(bits, names::kAttributeFlags) + ")";
   if (name == "paragraphAttributeFlags")
@@ -136,9 +155,7 @@ std::string describeField(std::string_view name, std::int64_t value) {
 
 class Lister {
  public:
-  explicit Lister(ByteView record) : record_(record) {}
-
-  const std::string& text() const { return text_; }
+  Lister(ByteView record, std::string& text) : record_(record), text_(text) {}
 
   void line(std::string_view item) {
     text_ += "  ";
@@ -188,14 +205,14 @@ class Lister {
 
  private:
   ByteView record_;
-  std::string text_;
+  std::string& text_;
 };
 
 // Every row of the record header in offset order: fields, face names and unused bytes.
 void listHeader(Lister& out) {
-#define HOST_RECORD_FIELD(Name, name, type, offset) out.field<Header::Name>(#name);
-#define HOST_RECORD_BYTES(Name, name, offset, length) out.faceName(#name, offset, length);
-#define HOST_RECORD_GAP(offset, length) out.unused(offset, length);
+#define HOST_RECORD_FIELD(Name, name, type, at) out.field<Header::Name>(#name);
+#define HOST_RECORD_BYTES(Name, name, at, length) out.faceName(#name, at, length);
+#define HOST_RECORD_GAP(at, length) out.unused(at, length);
 #include "format/host_format.def"
 }
 
@@ -205,19 +222,22 @@ std::string cellBlock(ByteView cell) {
   const auto add = [&](const std::string& name, const std::string& value) {
     text += (text.empty() ? "" : ", ") + name + " " + value;
   };
-  const auto u16 = [&](const char* name, std::optional<std::uint16_t> v) {
-    if (v && *v != 0) add(name, decimal(*v));
+  const auto length = [&](const char* name, std::optional<std::uint16_t> v) {
+    if (v && *v != 0) add(name, decimal(*v) + inPoints(*v));
   };
-  u16("borderLeft", cell.read<Cell::BorderLeft>());
-  u16("borderTop", cell.read<Cell::BorderTop>());
-  u16("borderRight", cell.read<Cell::BorderRight>());
-  u16("borderBottom", cell.read<Cell::BorderBottom>());
-  u16("paddingLeft", cell.read<Cell::PaddingLeft>());
-  u16("paddingTop", cell.read<Cell::PaddingTop>());
-  u16("paddingRight", cell.read<Cell::PaddingRight>());
-  u16("paddingBottom", cell.read<Cell::PaddingBottom>());
+  length("borderLeft", cell.read<Cell::BorderLeft>());
+  length("borderTop", cell.read<Cell::BorderTop>());
+  length("borderRight", cell.read<Cell::BorderRight>());
+  length("borderBottom", cell.read<Cell::BorderBottom>());
+  length("paddingLeft", cell.read<Cell::PaddingLeft>());
+  length("paddingTop", cell.read<Cell::PaddingTop>());
+  length("paddingRight", cell.read<Cell::PaddingRight>());
+  length("paddingBottom", cell.read<Cell::PaddingBottom>());
   if (const auto v = cell.read<Cell::BackColour>(); v && *v != 0) add("backColour", colour(*v));
-  if (const auto v = cell.read<Cell::VerticalAlign>(); v && *v != 0) add("verticalAlign", decimal(*v));
+  if (const auto v = cell.read<Cell::VerticalAlign>(); v && *v != 0) {
+    const names::NamedValue* row = names::find(names::kVerticalAligns, *v);
+    add("verticalAlign", decimal(*v) + (row ? " (" + std::string(row->text) + ")" : ""));
+  }
   for (std::size_t i = Cell::VerticalAlign::end; i < Cell::Flags::offset; ++i)
     if (cell.data()[i] != 0) add("unused byte " + decimal(i), decimal(cell.data()[i]));
   if (const auto v = cell.read<Cell::Flags>(); v && *v != 0)
@@ -246,8 +266,9 @@ bool listEntries(Lister& out, ByteView record, std::size_t offset, std::string& 
       item = kindName + ": " + keywordText(code);
     } else if (kindRow && reserved == 0 && valueType == Entry::kNumericValueType &&
                *size == Entry::kNumericSize && (code == Entry::kUnitTwips || code == Entry::kUnitPercent)) {
-      const auto value = *record.readAt<std::int32_t>(offset + Entry::headSize);
-      item = kindName + ": " + decimal(value) + (code == Entry::kUnitTwips ? " twips" : " percent");
+      const auto value = *record.read<Entry::Value>(offset);
+      item = kindName + ": " + decimal(value) +
+             (code == Entry::kUnitTwips ? " twips" + inPoints(value) : std::string(" percent"));
     } else if (kind == layout::entry_kind::kDisplay && reserved == 0 && valueType == 0 &&
                *size == Entry::kTableDisplaySize) {
       item = "display: " + keywordText(code) +
@@ -262,22 +283,223 @@ bool listEntries(Lister& out, ByteView record, std::size_t offset, std::string& 
   return true;
 }
 
-// The records of an import-form document, each checked to lie within the block.
-struct RecordSpan {
-  std::size_t offset;
-  std::uint32_t size;
-};
-
-struct Walk {
-  std::uint32_t blockSize = 0, firstRecordOffset = 0, documentConstant = 0, recordCount = 0;
+// Steps over `count` records from `offset`; each must hold its header and lie inside `block`.
+std::vector<RecordSpan> walkRecords(ByteView block, std::size_t offset, std::size_t count, std::string& error,
+                                    std::size_t* end = nullptr) {
   std::vector<RecordSpan> records;
-  std::string error;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto size = block.read<Header::RecordSize>(offset);
+    if (!size || *size < Header::size || !block.contains(offset, *size)) {
+      error = "record " + decimal(i + 1) + " at offset " + decimal(offset) +
+              (size ? " (recordSize " + decimal(*size) + ")" : std::string()) + " does not fit in the block";
+      break;
+    }
+    records.push_back({offset, *size});
+    offset += *size;
+  }
+  if (end) *end = offset;
+  return records;
+}
+
+// One record: its title line, its header fields and whatever follows its name.
+bool listRecord(std::string& text, ByteView document, std::size_t number, const RecordSpan& span,
+                bool entriesExpected, std::string& error) {
+  const ByteView record = *document.slice(span.offset, span.size);
+  const auto nameLength = *record.read<Header::NameLength>();
+  const auto name = record.slice(Header::nameOffset, nameLength);
+  const auto kind = *record.read<Header::StyleKind>();
+  text += "\nrecord " + decimal(number) + " at offset " + decimal(span.offset) + ": ";
+  text += name ? quotedUtf16(*name, nameLength / 2u) : std::string("(name does not fit)");
+  text += ", ";
+  text += styleKindName(kind);
+  if (kind > layout::kCharacterStyle) text += ' ' + decimal(kind);
+  text += '\n';
+  if (!name) {
+    error = "the name of record " + decimal(number) + " does not fit in its record";
+    return false;
+  }
+  Lister out(record, text);
+  listHeader(out);
+  const std::size_t entriesStart = Header::nameOffset + nameLength;
+  std::string entryError;
+  if (listEntries(out, record, entriesStart, entryError)) return true;
+  if (entriesExpected) {
+    error = "record " + decimal(number) + ": " + entryError;
+    return false;
+  }
+  out.line(decimal(record.size() - entriesStart) + " bytes after the name, not attribute entries");
+  return true;
+}
+
+Listing listImportForm(ByteView document) {
+  Listing listing;
+  const ImportWalk walk = walkImportDocument(document);
+  listing.text = "import-form document: blockSize " + decimal(walk.blockSize) + ", firstRecordOffset " +
+                 decimal(walk.firstRecordOffset) + ", documentConstant " + decimal(walk.documentConstant) +
+                 ", recordCount " + decimal(walk.recordCount) + "\n";
+  for (std::size_t i = 0; i < walk.records.size(); ++i)
+    if (!listRecord(listing.text, document, i + 1, walk.records[i], true, listing.error)) return listing;
+  listing.error = walk.error;
+  return listing;
+}
+
+Listing listExportForm(ByteView document) {
+  Listing listing;
+  const ExportWalk walk = walkExportDocument(document);
+  std::string& text = listing.text;
+  text = "export-form document: version " + decimal(walk.version);
+  if (walk.version < layout::kMinVersion || walk.version > layout::kMaxVersion)
+    text +=
+        " (the export reads " + decimal(layout::kMinVersion) + " to " + decimal(layout::kMaxVersion) + ")";
+  text += ", sectionCount " + decimal(walk.sectionCount) + ", sectionOffset " + decimal(walk.sectionOffset) +
+          ", entryCount " + decimal(walk.entryCount) + ", entryOffset " + decimal(walk.entryOffset) + "\n";
+  for (std::size_t i = 0; i < walk.sections.size(); ++i) {
+    const SectionSpan& section = walk.sections[i];
+    const std::size_t units = (section.tag & 0xFFFFu) + 1u;
+    text +=
+        "section " + decimal(i + 1) + " at offset " + decimal(section.offset) + ": " +
+        quotedUtf16(*document.slice(section.offset + layout::NamedSection::nameOffset, 2 * units), units) +
+        ", " + decimal(section.dataLength) + " bytes of data\n";
+  }
+  for (std::size_t i = 0; i < walk.entries.size(); ++i)
+    text += "fixed-size entry " + decimal(i + 1) + " at offset " + decimal(walk.entries[i].offset) + ": " +
+            decimal(walk.entries[i].variableLength) + " bytes of variable data\n";
+  if (walk.hasTable) {
+    text += "style table at offset " + decimal(walk.tableOffset) + ": tableLength " +
+            decimal(walk.tableLength) + ", baseLength " + decimal(walk.baseLength) + ", extraLengthA " +
+            decimal(walk.extraLengthA) + ", extraLengthB " + decimal(walk.extraLengthB) + ", styleCount " +
+            decimal(walk.styleCount) + "\n";
+    if (walk.noStyles) text += "  (no styles: the export writes nothing)\n";
+  }
+  for (std::size_t i = 0; i < walk.records.size(); ++i)
+    if (!listRecord(text, document, i + 1, walk.records[i], false, listing.error)) return listing;
+  listing.error = walk.error;
+  return listing;
+}
+
+// The host's "not set" value for each field whose attribute-flag bit the import left clear.
+struct HostDefault {
+  bool paragraphFlagWord;  // the bit is in paragraphAttributeFlags, else in attributeFlags
+  std::uint32_t bit;
+  void (*apply)(MutableByteView record);
 };
 
-Walk walkImportDocument(ByteView document) {
-  Walk walk;
+template <typename F, auto kValue>
+void reset(MutableByteView record) {
+  record.write<F>(static_cast<typename F::Type>(kValue));
+}
+
+void clearFaceNames(MutableByteView record) {
+  for (std::size_t i = 0; i < Header::FaceName::length; ++i)
+    record.writeAt<std::uint8_t>(Header::FaceName::offset + i, 0);
+  for (std::size_t i = 0; i < Header::FaceNameWide::length; ++i)
+    record.writeAt<std::uint8_t>(Header::FaceNameWide::offset + i, 0);
+}
+
+namespace pa = layout::paragraph_attribute;
+namespace ca = layout::attribute;
+const HostDefault kHostDefaults[] = {
+    {false, ca::kFaceName, clearFaceNames},
+    {false, ca::kFontHeight, reset<Header::FontHeight, 0>},
+    {false, ca::kFontWeight, reset<Header::FontWeight, 0>},
+    {false, ca::kItalic, reset<Header::Italic, 0>},
+    {false, ca::kUnderline, reset<Header::Underline, 0>},
+    {false, ca::kStrikeOut, reset<Header::StrikeOut, 0>},
+    {false, ca::kTextColour, reset<Header::TextColour, layout::kTextColourNotSet>},
+    {false, ca::kBackColour, reset<Header::BackColour, layout::kBackColourNotSet>},
+    {true, pa::kParagraphFlags, reset<Header::ParagraphFlags, 0>},
+    {true, pa::kLeftIndent, reset<Header::LeftIndent, 0>},
+    {true, pa::kRightIndent, reset<Header::RightIndent, 0>},
+    {true, pa::kFirstLineIndent, reset<Header::FirstLineIndent, 0>},
+    {true, pa::kSpaceBefore, reset<Header::SpaceBefore, 0>},
+    {true, pa::kSpaceAfter, reset<Header::SpaceAfter, 0>},
+    {true, pa::kLineSpacing, reset<Header::LineSpacing, 0>},  // no line-height
+    {true, pa::kListType, reset<Header::ListType, layout::list_type::kNoList>},
+    {true, pa::kListWordC, reset<Header::ListWordC, 0>},
+    {true, pa::kBulletChar, reset<Header::BulletChar, 0>},
+    {true, pa::kBulletWord, reset<Header::BulletWord, 0>},
+    {true, pa::kListByte, reset<Header::ListByte, 0>},
+    {true, pa::kNumberingStart, reset<Header::NumberingStart, 0>},
+};
+
+// The style name up to its terminator as UTF-16 units, never beyond nameLength or the record.
+std::u16string nameUnits(ByteView record) {
+  std::u16string units;
+  const auto nameLength = record.read<Header::NameLength>();
+  if (!nameLength) return units;
+  for (std::size_t i = 0; i + 1 < *nameLength; i += 2) {
+    const auto unit = record.readAt<std::uint16_t>(Header::nameOffset + i);
+    if (!unit || *unit == 0) break;
+    units += static_cast<char16_t>(*unit);
+  }
+  return units;
+}
+
+std::string utf8(const std::u16string& units) {
+  Bytes bytes;
+  for (char16_t unit : units) {
+    bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
+    bytes.push_back(static_cast<unsigned char>(unit >> 8));
+  }
+  return utf8FromUtf16(ByteView(bytes.data(), bytes.size()), units.size());
+}
+
+}  // namespace
+
+std::string pointsText(std::int64_t twips) {
+  // A twip is 0.05 points, so two decimals are always exact.
+  const bool negative = twips < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(twips) : static_cast<std::uint64_t>(twips);
+  std::string text = (negative ? "-" : "") + decimal(magnitude / 20);
+  const std::uint64_t hundredths = (magnitude % 20) * 5;
+  if (hundredths != 0) {
+    text += '.';
+    text += static_cast<char>('0' + hundredths / 10);
+    if (hundredths % 10 != 0) text += static_cast<char>('0' + hundredths % 10);
+  }
+  return text;
+}
+
+std::string utf8FromUtf16(ByteView bytes, std::size_t units) {
+  std::string text;
+  const auto put = [&text](std::uint32_t c) {
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | (c >> 6));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      text += static_cast<char>(0xE0 | (c >> 12));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      text += static_cast<char>(0xF0 | (c >> 18));
+      text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  };
+  for (std::size_t i = 0; i < units; ++i) {
+    const auto unit = bytes.readAt<std::uint16_t>(2 * i);
+    if (!unit) break;
+    if (*unit >= 0xD800 && *unit < 0xDC00 && i + 1 < units) {
+      const auto low = bytes.readAt<std::uint16_t>(2 * i + 2);
+      if (low && *low >= 0xDC00 && *low < 0xE000) {
+        put(0x10000 + ((std::uint32_t{*unit} - 0xD800) << 10) + (*low - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    put(*unit >= 0xD800 && *unit < 0xE000 ? 0xFFFD : *unit);
+  }
+  return text;
+}
+
+ImportWalk walkImportDocument(ByteView document) {
+  ImportWalk walk;
   const auto blockSize = document.read<layout::ImportHeader::BlockSize>();
-  if (!blockSize) {
+  if (!blockSize || !document.contains(0, layout::ImportHeader::size)) {
     walk.error = "the document is shorter than its 16-byte header";
     return walk;
   }
@@ -295,68 +517,141 @@ Walk walkImportDocument(ByteView document) {
     return walk;
   }
   const ByteView block(document.data(), walk.blockSize);
-  std::size_t offset = walk.firstRecordOffset;
-  for (std::uint32_t i = 0; i < walk.recordCount; ++i) {
-    const auto size = block.read<Header::RecordSize>(offset);
-    if (!size || *size < Header::size || !block.contains(offset, *size)) {
-      walk.error =
-          "record " + decimal(i + 1) + " at offset " + decimal(offset) + " does not fit in the block";
-      return walk;
-    }
-    walk.records.push_back({offset, *size});
-    offset += *size;
-  }
-  if (offset != walk.blockSize)
+  std::size_t end = 0;
+  walk.records = walkRecords(block, walk.firstRecordOffset, walk.recordCount, walk.error, &end);
+  if (walk.error.empty() && end != walk.blockSize)
     walk.error =
-        "the records end at offset " + decimal(offset) + ", not at blockSize " + decimal(walk.blockSize);
+        "the records end at offset " + decimal(end) + ", not at blockSize " + decimal(walk.blockSize);
   return walk;
 }
 
-}  // namespace
-
-Dump dumpImportDocument(ByteView document) {
-  Dump dump;
-  const Walk walk = walkImportDocument(document);
-  if (walk.blockSize != 0 || walk.recordCount != 0) {
-    dump.text = "document: blockSize " + decimal(walk.blockSize) + ", firstRecordOffset " +
-                decimal(walk.firstRecordOffset) + ", documentConstant " + decimal(walk.documentConstant) +
-                ", recordCount " + decimal(walk.recordCount) + "\n";
+ExportWalk walkExportDocument(ByteView document) {
+  using H = layout::ExportHeader;
+  ExportWalk walk;
+  if (document.size() <= H::size) {
+    walk.error = "the document is not longer than its 14-byte header";
+    return walk;
   }
-  for (std::size_t i = 0; i < walk.records.size(); ++i) {
-    const ByteView record = *document.slice(walk.records[i].offset, walk.records[i].size);
-    const auto nameLength = *record.read<Header::NameLength>();
-    const auto name = record.slice(Header::nameOffset, nameLength);
-    const auto kind = *record.read<Header::StyleKind>();
-    std::string& text = dump.text;
-    text += "\nrecord " + decimal(i + 1) + " at offset " + decimal(walk.records[i].offset) + ": ";
-    text += name ? quotedUtf16(*name, nameLength / 2u) : std::string("(name does not fit)");
-    text += ", ";
-    text += styleKindName(kind);
-    if (kind > layout::kCharacterStyle) {
-      text += ' ';
-      text += decimal(kind);
+  walk.version = *document.read<H::Version>();
+  walk.sectionCount = *document.read<H::SectionCount>();
+  walk.sectionOffset = *document.read<H::SectionOffset>();
+  walk.entryCount = *document.read<H::EntryCount>();
+  walk.entryOffset = *document.read<H::EntryOffset>();
+  const auto fail = [&walk](std::string error) {
+    walk.error = std::move(error);
+    return walk;
+  };
+  const auto advance = [&document](std::size_t position, std::uint64_t length) -> std::optional<std::size_t> {
+    if (position > document.size() || length > document.size() - position) return std::nullopt;
+    return position + static_cast<std::size_t>(length);
+  };
+  if (walk.sectionCount == 0) return fail("sectionCount is 0");
+  if (walk.sectionOffset < H::size)
+    return fail("sectionOffset " + decimal(walk.sectionOffset) + " lies inside the header");
+  std::size_t position = 0;
+  if (walk.entryCount != 0) {
+    auto at = advance(0, walk.entryOffset);
+    if (!at) return fail("entryOffset " + decimal(walk.entryOffset) + " lies outside the document");
+    for (std::uint16_t i = 0; i < walk.entryCount; ++i) {
+      const auto variable = document.read<layout::FixedEntry::VariableLength>(*at);
+      const auto next =
+          variable ? advance(*at, layout::FixedEntry::size + std::uint64_t{*variable}) : std::nullopt;
+      if (!next)
+        return fail("fixed-size entry " + decimal(i + 1) + " at offset " + decimal(*at) + " does not fit");
+      walk.entries.push_back({*at, *variable});
+      at = next;
     }
-    text += '\n';
-    if (!name) {
-      dump.error = "the name of record " + decimal(i + 1) + " does not fit in its record";
-      return dump;
+    position = *at;
+  } else {
+    auto at = advance(0, walk.sectionOffset);
+    if (!at) return fail("sectionOffset " + decimal(walk.sectionOffset) + " lies outside the document");
+    for (std::uint16_t i = 0; i < walk.sectionCount; ++i) {
+      const auto tag = document.read<layout::NamedSection::Tag>(*at);
+      if (!tag) return fail("section " + decimal(i + 1) + " at offset " + decimal(*at) + " does not fit");
+      if ((*tag >> 16) != layout::NamedSection::kTagHigh)
+        return fail("section " + decimal(i + 1) + " at offset " + decimal(*at) + " has the tag " +
+                    hex(*tag, 8) + ", whose high 16 bits are not 2");
+      const auto dataAt =
+          advance(*at, layout::NamedSection::nameOffset + 2 * ((std::uint64_t{*tag} & 0xFFFF) + 1));
+      const auto dataLength = dataAt ? document.readAt<std::uint32_t>(*dataAt) : std::nullopt;
+      const auto next = dataLength ? advance(*dataAt, 4 + std::uint64_t{*dataLength}) : std::nullopt;
+      if (!next) return fail("section " + decimal(i + 1) + " at offset " + decimal(*at) + " does not fit");
+      walk.sections.push_back({*at, *tag, *dataAt + 4, *dataLength});
+      at = next;
     }
-    Lister out(record);
-    listHeader(out);
-    std::string entryError;
-    const bool entriesFit = listEntries(out, record, Header::nameOffset + nameLength, entryError);
-    dump.text += out.text();
-    if (!entriesFit) {
-      dump.error = "record " + decimal(i + 1) + ": " + entryError;
-      return dump;
-    }
+    position = *at;
   }
-  dump.error = walk.error;
-  return dump;
+  using T = layout::StyleTable;
+  if (!document.contains(position, T::StyleCount::end))
+    return fail("the style table header at offset " + decimal(position) + " does not fit");
+  walk.hasTable = true;
+  walk.tableOffset = position;
+  walk.tableLength = *document.read<T::TableLength>(position);
+  walk.baseLength = *document.read<T::BaseLength>(position);
+  walk.extraLengthA = *document.read<T::ExtraLengthA>(position);
+  walk.extraLengthB = *document.read<T::ExtraLengthB>(position);
+  walk.styleCount = *document.read<T::StyleCount>(position);
+  if (walk.tableLength <= T::kMinTableLength || walk.styleCount == 0) {
+    walk.noStyles = true;
+    return walk;
+  }
+  const auto first = advance(
+      position, T::firstRecordBase + std::uint64_t{walk.baseLength} + walk.extraLengthA + walk.extraLengthB);
+  if (!first) return fail("the first record lies outside the document");
+  walk.firstRecordOffset = *first;
+  walk.records = walkRecords(document, *first, walk.styleCount, walk.error);
+  return walk;
 }
 
-bool wrapRecords(ByteView document, std::vector<unsigned char>& wrapped, std::string& error) {
-  const Walk walk = walkImportDocument(document);
+Form recogniseForm(ByteView document) {
+  const auto blockSize = document.read<layout::ImportHeader::BlockSize>();
+  const auto first = document.read<layout::ImportHeader::FirstRecordOffset>();
+  if (document.contains(0, layout::ImportHeader::size) && *blockSize == document.size() &&
+      *first == layout::kFirstRecordOffset)
+    return Form::Import;
+  if (document.size() > layout::ExportHeader::size) {
+    const auto sections = *document.read<layout::ExportHeader::SectionCount>();
+    const auto sectionOffset = *document.read<layout::ExportHeader::SectionOffset>();
+    if (sections != 0 && sectionOffset >= layout::ExportHeader::size && sectionOffset < document.size())
+      return Form::Export;
+  }
+  return Form::Neither;
+}
+
+std::string describeOtherContent(ByteView document) {
+  if (document.size() == 0) return "the file is empty";
+  std::size_t control = 0;
+  for (std::size_t i = 0; i < document.size(); ++i) {
+    const unsigned char c = document.data()[i];
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') ++control;
+  }
+  std::string start;
+  for (std::size_t i = 0; i < document.size() && i < 24; ++i) start += escapeByte(document.data()[i]);
+  if (control == 0)
+    return decimal(document.size()) + " bytes of text beginning \"" + start +
+           "\" (for CSS text use import or convert)";
+  std::string text = decimal(document.size()) + " bytes beginning";
+  for (std::size_t i = 0; i < document.size() && i < 8; ++i) text += ' ' + hexDigits(document.data()[i], 2);
+  if (document.contains(0, layout::ImportHeader::size))
+    text += "; as an import form blockSize " + decimal(*document.read<layout::ImportHeader::BlockSize>()) +
+            " and firstRecordOffset " + decimal(*document.read<layout::ImportHeader::FirstRecordOffset>()) +
+            " (expected " + decimal(document.size()) + " and 16)";
+  if (document.size() > layout::ExportHeader::size)
+    text += "; as an export form sectionCount " +
+            decimal(*document.read<layout::ExportHeader::SectionCount>()) + " and sectionOffset " +
+            decimal(*document.read<layout::ExportHeader::SectionOffset>()) +
+            " (expected at least 1, and 14 to " + decimal(document.size() - 1) + ")";
+  return text;
+}
+
+Listing listDocument(ByteView document, Form form) {
+  if (form == Form::Import) return listImportForm(document);
+  if (form == Form::Export) return listExportForm(document);
+  return Listing{"", "not a style document: " + describeOtherContent(document)};
+}
+
+bool wrapRecords(ByteView document, Bytes& wrapped, std::string& error) {
+  const ImportWalk walk = walkImportDocument(document);
   if (!walk.error.empty()) {
     error = walk.error;
     return false;
@@ -372,6 +667,11 @@ bool wrapRecords(ByteView document, std::vector<unsigned char>& wrapped, std::st
   constexpr std::size_t kSectionBytes = 4 + (kSectionName.size() + 1) * 2 + 4;
   constexpr std::size_t kTableHeaderBytes = 48;
   const std::size_t tableOffset = layout::ExportHeader::size + kSectionBytes;
+  const std::size_t tableLength = kTableHeaderBytes + recordBytes;
+  if (tableLength > 0xFFFFFFFFu) {
+    error = "the records are too large for a style table";
+    return false;
+  }
   wrapped.assign(tableOffset + kTableHeaderBytes + recordBytes, 0);
   const MutableByteView out(wrapped.data(), wrapped.size());
 
@@ -389,17 +689,68 @@ bool wrapRecords(ByteView document, std::vector<unsigned char>& wrapped, std::st
   at += 2;                            // the name's zero unit
   out.writeAt<std::uint32_t>(at, 0);  // no section data
 
-  const std::size_t tableLength = kTableHeaderBytes + recordBytes;
-  if (tableLength > 0xFFFFFFFFu) {
-    error = "the records are too large for a style table";
-    return false;
-  }
   out.write<layout::StyleTable::TableLength>(static_cast<std::uint32_t>(tableLength), tableOffset);
   out.write<layout::StyleTable::BaseLength>(
       static_cast<std::uint16_t>(kTableHeaderBytes - layout::StyleTable::firstRecordBase), tableOffset);
   out.write<layout::StyleTable::StyleCount>(static_cast<std::uint16_t>(walk.recordCount), tableOffset);
-  out.copyIn(tableOffset + kTableHeaderBytes, document.data() + walk.firstRecordOffset, recordBytes);
+  const std::size_t recordsAt = tableOffset + kTableHeaderBytes;
+  out.copyIn(recordsAt, document.data() + walk.firstRecordOffset, recordBytes);
+  for (const RecordSpan& span : walk.records) {
+    const MutableByteView record(wrapped.data() + recordsAt + (span.offset - walk.firstRecordOffset),
+                                 span.size);
+    const std::uint32_t characterSet = *record.read<Header::AttributeFlags>();
+    const std::uint32_t paragraphSet = *record.read<Header::ParagraphAttributeFlags>();
+    for (const HostDefault& field : kHostDefaults)
+      if (((field.paragraphFlagWord ? paragraphSet : characterSet) & field.bit) == 0) field.apply(record);
+  }
   return true;
+}
+
+ExportPreview previewExport(ByteView document, const ExportWalk& walk) {
+  ExportPreview preview;
+  preview.records = walk.records.size();
+  bool normalFound = false;
+  for (std::size_t i = 0; i < walk.records.size(); ++i) {
+    const ByteView record = *document.slice(walk.records[i].offset, walk.records[i].size);
+    const auto nameLength = *record.read<Header::NameLength>();
+    const auto kind = *record.read<Header::StyleKind>();
+    if (nameLength <= 2) {
+      ++preview.noName;
+      continue;
+    }
+    if (kind != layout::kParagraphStyle && kind != layout::kCharacterStyle) {
+      ++preview.otherKind;
+      continue;
+    }
+    const std::u16string name = nameUnits(record);
+    if (!normalFound && nameLength >= 9) {
+      std::u16string upper = name;
+      for (char16_t& unit : upper)
+        if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - u'a' + u'A');
+      if (upper == u"[NORMAL]") {
+        normalFound = true;
+        ++preview.normal;
+        continue;
+      }
+    }
+    ++preview.candidates;
+    for (char16_t unit : name) {
+      if (unit == u'#' || unit == u'{' || unit == u'}' || unit == u'/' || unit == u'@' || unit == u'\\') {
+        preview.refused.push_back({i + 1, utf8(name), static_cast<char>(unit)});
+        break;
+      }
+    }
+  }
+  return preview;
+}
+
+Bytes withoutRecords(ByteView document, const ExportWalk& walk, const std::vector<RefusedName>& refused) {
+  Bytes copy(document.data(), document.data() + document.size());
+  const MutableByteView out(copy.data(), copy.size());
+  for (const RefusedName& name : refused)
+    out.write<Header::StyleKind>(layout::style_kind::kUnclassified,
+                                 walk.records[name.recordNumber - 1].offset);
+  return copy;
 }
 
 }  // namespace cssfilter::tool

@@ -1,0 +1,43 @@
+# The real-world style sheets through the tool: for each, the JSON of its import and of the
+# export-form document that wrap makes builds back into the very same bytes, and convert
+# says what it kept. The six framework sheets hold names the export refuses: convert lists
+# them and exits 11, and exports the other styles with --skip-unwritable. Natively every
+# sheet runs; under Wine (half a second per process) the nine package sheets and three of
+# the highlight.js themes.
+include(${CMAKE_CURRENT_LIST_DIR}/tool_test.cmake)
+
+file(GLOB sheets ${CORPUS}/*.css)
+file(GLOB themes ${CORPUS}/highlightjs/*.css)
+if(NOT sheets)
+  message(STATUS "no style sheets in ${CORPUS}: nothing to check")
+  return()
+endif()
+if(EMULATOR)
+  list(SUBLIST themes 0 3 themes)
+endif()
+set(refusing bootstrap bulma fontawesome-all foundation materialize semantic)
+
+foreach(sheet IN LISTS sheets themes)
+  get_filename_component(name ${sheet} NAME_WE)
+  set(base ${WORK}/corpus_${name})
+  tool_case(0 ".*|^$" import ${sheet} ${base}.doc)
+  tool_case(0 "" wrap ${base}.doc ${base}.export.doc)
+  foreach(document ${base}.doc ${base}.export.doc)
+    tool_case(0 "" dump --json ${document} STDOUT ${document}.json)
+    tool_case(0 "" build ${document}.json ${document}.rebuilt)
+    expect_same_bytes(${document}.rebuilt ${document})
+    file(REMOVE ${document}.json ${document}.rebuilt)
+  endforeach()
+  if(name IN_LIST refusing AND sheet IN_LIST sheets)
+    tool_case(11 "cannot be written as.*record [0-9]+ \"}[^\n]*likely the text after a block nested inside an at-rule"
+              convert ${sheet} ${base}.css)
+    tool_case(0 "left out [0-9]+ styles? whose names? cannot be written as.*convert: [0-9]+ records imported, [0-9]+ rules? exported; skipped: [0-9]+ unclassified, [1-9][0-9]* refused names"
+              convert --skip-unwritable ${sheet} ${base}.css)
+  else()
+    tool_case(0 "convert: [0-9]+ records imported, [0-9]+ rules? exported; skipped: [0-9]+ unclassified, 0 refused names"
+              convert ${sheet} ${base}.css)
+  endif()
+  string(REGEX MATCH "convert: [^\n]*" summary "${last_stderr}")
+  message(STATUS "${name}: ${summary}")
+  file(REMOVE ${base}.doc ${base}.export.doc ${base}.css)
+endforeach()
