@@ -137,3 +137,8 @@ tool_case(0 "" dump ${WORK}/zero.doc STDOUT_MATCHES "recordCount 1\n")
 tool_case(0 "binary.css: warning: this does not look like text" import ${data}/binary.css ${WORK}/binary.doc)
 tool_case(0 "" import ${data}/utf16le.css ${WORK}/utf16.doc)
 tool_case(0 "" dump ${WORK}/utf16.doc STDOUT_MATCHES "\"p\", paragraph")
+
+# ---- What a round trip kept --------------------------------------------------------------------
+tool_case(0 "convert: 4 records imported, 2 rules exported; skipped: 2 unclassified"
+          convert --report ${data}/report.css ${WORK}/report.out.css STDOUT ${WORK}/report.txt)
+expect_same_text(${WORK}/report.txt ${data}/report.expected.txt)

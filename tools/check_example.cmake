@@ -10,12 +10,12 @@ tool_case(0 "" dump ${WORK}/article.doc STDOUT ${WORK}/article.dump.txt)
 expect_same_text(${WORK}/article.dump.txt ${EXAMPLES}/article.dump.txt)
 
 tool_case(0 "convert: 13 records imported, 13 rules exported; skipped: 0 unclassified"
-          convert ${EXAMPLES}/article.css ${WORK}/article.converted.css)
-expect_same_text(${WORK}/article.converted.css ${EXAMPLES}/article.converted.css)
+          convert ${EXAMPLES}/article.css ${WORK}/article.roundtrip.css)
+expect_same_text(${WORK}/article.roundtrip.css ${EXAMPLES}/article.roundtrip.css)
 
 tool_case(0 "" wrap ${WORK}/article.doc ${WORK}/article.export.doc)
 tool_case(0 "" export ${WORK}/article.export.doc ${WORK}/article.exported.css)
-expect_same_text(${WORK}/article.exported.css ${EXAMPLES}/article.converted.css)
+expect_same_text(${WORK}/article.exported.css ${EXAMPLES}/article.roundtrip.css)
 tool_case(0 "" dump ${WORK}/article.export.doc STDOUT_MATCHES "^export-form document: version 1000.*style table at offset 36")
 
 foreach(document article.doc article.export.doc)

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert_report.h"
 #include "cssfilter/cssfilter.h"
 #include "document_json.h"
 #include "style_document.h"
@@ -128,6 +129,7 @@ struct Options {
   std::string encoding = "auto";
   bool json = false;
   bool skipUnwritable = false;
+  bool report = false;
 };
 
 // Reads the CSS file at `path`, prepares its text and imports it.
@@ -336,6 +338,18 @@ int runConvert(const Options& options) {
   if (preview.noName != 0) summary += ", " + std::to_string(preview.noName) + " without a name";
   if (preview.normal != 0) summary += ", 1 [NORMAL]";
   message(summary);
+  if (options.report) {
+    // Beside the CSS on standard output the report goes to standard error.
+    Bytes input;
+    cssfilter::tool::FileError error;
+    if (in != "-" && cssfilter::tool::readWholeFile(in, input, error)) {
+      const std::string report = cssfilter::tool::convertReport(std::string(input.begin(), input.end()),
+                                                                std::string(text.begin(), text.end()));
+      std::fwrite(report.data(), 1, report.size(), options.operands[1] == "-" ? stderr : stdout);
+    } else {
+      message("convert: --report needs the input as a file");
+    }
+  }
   return kSuccess;
 }
 
@@ -398,6 +412,9 @@ int main(int argc, char** argv) {
       if (name == "import" || name == "convert")
         sub->add_option("--encoding", options.encoding, "the CSS file's encoding (default auto)")
             ->check(CLI::IsMember({"auto", "ansi", "utf-8"}));
+      if (name == "convert")
+        sub->add_flag("--report", options.report,
+                      "list per selector each declaration that came back unchanged, changed or not at all");
       if (name == "dump") sub->add_flag("--json", options.json, "print the document as JSON, for build");
       if (name == "export" || name == "convert")
         sub->add_flag("--skip-unwritable", options.skipUnwritable,
