@@ -30,11 +30,11 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
 # The installed tool finds the installed library on its own.
 "$work/prefix/bin/cssfilter" convert "$example" "$work/converted.css"
-if ! cmp "$work/converted.css" "$root/examples/article.converted.css"; then
-  echo "consumer: the installed tool's round trip differs from examples/article.converted.css" >&2
+if ! cmp "$work/converted.css" "$root/examples/article.roundtrip.css"; then
+  echo "consumer: the installed tool's round trip differs from examples/article.roundtrip.css" >&2
   exit 1
 fi
-echo "consumer (installed tool): the round trip equals examples/article.converted.css"
+echo "consumer (installed tool): the round trip equals examples/article.roundtrip.css"
 
 cmake -S "$root/tests/consumer" -B "$work/find_package" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/find_package" >/dev/null
