@@ -10,7 +10,7 @@ constexpr std::array<std::string_view, kColourNames.size()> kNames = [] {
   return names;
 }();
 
-constexpr HashIndex<1024> kColourIndex(kNames, 2);
+constexpr HashIndex<1024> kColourIndex(kNames, 3);
 static_assert(kColourIndex.longestProbe() <= 2, "a colour name is found within two slots");
 static_assert(kNamedColourCount == 147 && kSystemColourCount == 26);
 

@@ -1,7 +1,9 @@
 // The open-addressing index behind every lookup of a fixed table of names: built at compile
-// time, probed linearly, one hash per lookup. The hash reads a text eight bytes at a time;
-// its seed is chosen when the index is built, so each table states and checks the probe
-// bound of its worst key (one slot for a perfect index).
+// time, probed linearly, one hash per lookup. The hash reads a text eight bytes at a time
+// and takes a seed, chosen per table so that its worst name is found within the bound the
+// table states and checks (one slot for a perfect index). The seeds are the first from 0
+// up that meet each bound; should a change of a table break its check, the next seeds
+// that meet it are found by trying them in turn.
 #pragma once
 
 #include <array>
@@ -53,15 +55,12 @@ class HashIndex {
   static_assert(Slots != 0 && (Slots & (Slots - 1)) == 0, "the slot count is a power of two");
 
  public:
-  // Indexes `names`, which must be distinct and fewer than half the slots, with the first
-  // seed from 0 up whose worst name is found within `probeBound` slots.
+  // Indexes `names`, which must be distinct and fewer than half the slots, hashed with
+  // `seed`.
   template <std::size_t N>
-  constexpr HashIndex(const std::array<std::string_view, N>& names, std::size_t probeBound) {
+  constexpr HashIndex(const std::array<std::string_view, N>& names, std::uint64_t seed) : seed_(seed) {
     static_assert(2 * N <= Slots, "at most half of the slots are used");
-    for (seed_ = 0;; ++seed_) {
-      build(names);
-      if (longestProbe_ <= probeBound) return;
-    }
+    build(names);
   }
 
   // The position of `text` in the names, or -1.

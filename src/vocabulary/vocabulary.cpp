@@ -9,8 +9,8 @@ namespace {
 
 // Property names, looked up for every declaration, get a perfect index: each name is in
 // the first slot it hashes to. Keywords are found within two slots.
-constexpr HashIndex<1024> kPropertyIndex(kPropertyNames, 1);
-constexpr HashIndex<1024> kKeywordIndex(kKeywordTexts, 2);
+constexpr HashIndex<1024> kPropertyIndex(kPropertyNames, 126);
+constexpr HashIndex<1024> kKeywordIndex(kKeywordTexts, 12);
 static_assert(kPropertyIndex.longestProbe() == 1, "every property name is in its first slot");
 static_assert(kKeywordIndex.longestProbe() <= 2, "a keyword is found within two slots");
 static_assert(8 * kPropertyNames.size() <= kPropertyIndex.slots());
