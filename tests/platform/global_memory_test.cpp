@@ -158,7 +158,15 @@ TEST(GlobalMemory, ReAllocOfLockedBlockKeepsItsLock) {
   auto* data = static_cast<unsigned char*>(globalLock(grown));
   ASSERT_NE(data, nullptr);
   EXPECT_TRUE(isCounting(data, 32));
-  EXPECT_TRUE(globalUnlock(grown)) << "the lock taken before the resize is still held";
+  // Again from a block that size to a larger one, still locked twice.
+  grown = globalReAlloc(grown, 5 << 20, kMovableZeroed);
+  ASSERT_NE(grown, nullptr);
+  data = static_cast<unsigned char*>(globalLock(grown));
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(isCounting(data, 32));
+  EXPECT_TRUE(allBytesAre(data, 32, 5 << 20, 0));
+  EXPECT_TRUE(globalUnlock(grown));
+  EXPECT_TRUE(globalUnlock(grown)) << "the locks taken before the resizes are still held";
   EXPECT_FALSE(globalUnlock(grown));
   EXPECT_EQ(globalFree(grown), nullptr);
 }
