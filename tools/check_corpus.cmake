@@ -3,21 +3,23 @@
 # says what it kept. The six framework sheets hold names the export refuses: convert lists
 # them and exits 11, and exports the other styles with --skip-unwritable. Natively every
 # sheet runs; under Wine (half a second per process) the nine package sheets and three of
-# the highlight.js themes.
+# the highlight.js themes. One CTest test per package sheet, and one for the themes.
 include(${CMAKE_CURRENT_LIST_DIR}/tool_test.cmake)
 
-file(GLOB sheets ${CORPUS}/*.css)
-file(GLOB themes ${CORPUS}/highlightjs/*.css)
-if(NOT sheets)
-  message(STATUS "no style sheets in ${CORPUS}: nothing to check")
-  return()
-endif()
-if(EMULATOR)
-  list(SUBLIST themes 0 3 themes)
+# SHEET names one sheet, or "highlightjs" for the themes.
+if(SHEET STREQUAL "highlightjs")
+  file(GLOB sheets ${CORPUS}/highlightjs/*.css)
+  if(EMULATOR)
+    list(SUBLIST sheets 0 3 sheets)
+  endif()
+  set(themes TRUE)
+else()
+  set(sheets ${CORPUS}/${SHEET})
+  set(themes FALSE)
 endif()
 set(refusing bootstrap bulma fontawesome-all foundation materialize semantic)
 
-foreach(sheet IN LISTS sheets themes)
+foreach(sheet IN LISTS sheets)
   get_filename_component(name ${sheet} NAME_WE)
   set(base ${WORK}/corpus_${name})
   tool_case(0 ".*|^$" import ${sheet} ${base}.doc)
@@ -28,7 +30,7 @@ foreach(sheet IN LISTS sheets themes)
     expect_same_bytes(${document}.rebuilt ${document})
     file(REMOVE ${document}.json ${document}.rebuilt)
   endforeach()
-  if(name IN_LIST refusing AND sheet IN_LIST sheets)
+  if(name IN_LIST refusing AND NOT themes)
     tool_case(11 "cannot be written as.*record [0-9]+ \"}[^\n]*likely the text after a block nested inside an at-rule"
               convert ${sheet} ${base}.css)
     tool_case(0 "left out [0-9]+ styles? whose names? cannot be written as.*convert: [0-9]+ records imported, [0-9]+ rules? exported; skipped: [0-9]+ unclassified, [1-9][0-9]* refused names"

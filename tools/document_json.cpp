@@ -38,25 +38,6 @@ bool allZero(const unsigned char* data, std::size_t size) {
   return true;
 }
 
-// UTF-8 of a code point below 0x110000.
-void appendUtf8(std::string& text, std::uint32_t c) {
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (c >> 18));
-    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // UTF-16 units as UTF-8; nullopt when a unit is zero or a surrogate is unpaired, which a
 // JSON text cannot carry back.
 std::optional<std::string> textOfUnits(ByteView bytes, std::size_t units) {
