@@ -1,6 +1,7 @@
 // The copies of caller memory that both platforms build on their own copyReadablePrefix.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,23 @@ constexpr std::uintptr_t kPieceBytes = 64 * 1024;
 // allocation and a long one is copied into place once at the end.
 constexpr std::size_t kFirstChunkBytes = 64 * 1024;
 constexpr std::size_t kChunkBytes = 1024 * 1024;
+constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+
+// Searches bytes [scanned, filled) of `bytes` for a zero unit of `unitBytes` bytes at a
+// multiple of `unitBytes`: gives its offset, or moves `scanned` to the first unit not yet
+// wholly read and gives kNotFound.
+std::size_t findTerminator(const char* bytes, std::size_t& scanned, std::size_t filled, std::size_t unitBytes) {
+  if (unitBytes == 1) {
+    const void* zero = std::memchr(bytes + scanned, 0, filled - scanned);
+    if (zero != nullptr) return static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
+    scanned = filled;
+    return kNotFound;
+  }
+  for (; scanned + 2 <= filled; scanned += 2) {
+    if (bytes[scanned] == 0 && bytes[scanned + 1] == 0) return scanned;
+  }
+  return kNotFound;
+}
 
 }  // namespace
 
@@ -54,14 +72,12 @@ bool copyTerminated(const void* text, std::size_t unitBytes, std::string& copy) 
     const std::size_t got =
         copyReadablePrefix(chunk.bytes.get() + chunk.filled, reinterpret_cast<const void*>(address), want);
     chunk.filled += got;
-    for (; scanned + unitBytes <= chunk.filled; scanned += unitBytes) {
-      if (chunk.bytes[scanned] == 0 && (unitBytes == 1 || chunk.bytes[scanned + 1] == 0)) {
-        terminated = true;
-        textBytes = chunkStart + scanned;
-        break;
-      }
+    const std::size_t end = findTerminator(chunk.bytes.get(), scanned, chunk.filled, unitBytes);
+    if (end != kNotFound) {
+      terminated = true;
+      textBytes = chunkStart + end;
+      break;
     }
-    if (terminated) break;
     if (got < want) return false;  // unreadable before the terminator
     address += got;
     if (address == 0) return false;  // ran off the top of the address space
