@@ -176,6 +176,18 @@ std::optional<StyleTableLocation> locateStyleTable(DocumentReader& document) {
   return locateStyleTable(document.beginning(document.size()));
 }
 
+// Whether two faces are the same by the platform's case-sensitive comparison of
+// zero-terminated texts. Identical bytes always are, which spares the comparison (a locale
+// comparison on Windows) where a style repeats its base's face.
+bool sameFace(std::string_view own, std::string_view based) {
+  if (own == based) return true;
+  char ownFace[Header::faceNameBytes + 1] = {};
+  char basedFace[Header::faceNameBytes + 1] = {};
+  std::memcpy(ownFace, own.data(), own.size());
+  std::memcpy(basedFace, based.data(), based.size());
+  return platform::compareAnsi(ownFace, basedFace) == 0;
+}
+
 // Removes from `style` whatever merely repeats `parent`, the style it is based on, as that
 // style stands now: a based-on style earlier in the table has already been reduced.
 void reduceAgainst(Style& style, const Style& parent) {
@@ -190,12 +202,7 @@ void reduceAgainst(Style& style, const Style& parent) {
     if (inherited) flags &= ~bit;
   };
   clearIf(reset(style.fontHeight, parent.fontHeight, std::int16_t{0}), attribute::kFontHeight);
-  // The faces compare as zero-terminated texts with the platform's comparison.
-  char ownFace[Header::faceNameBytes + 1] = {};
-  char parentFace[Header::faceNameBytes + 1] = {};
-  std::memcpy(ownFace, style.faceBytes, style.faceLength);
-  std::memcpy(parentFace, parent.faceBytes, parent.faceLength);
-  if (platform::compareAnsi(ownFace, parentFace) == 0) {
+  if (sameFace(style.face(), parent.face())) {
     style.faceLength = 0;
     flags &= ~attribute::kFaceName;
   }
