@@ -166,6 +166,7 @@ void cutDeclarationBlock(char* data, std::size_t size, DeclarationSink& sink) {
 
 int parseStylesheet(std::string text, flat::Stylesheet& sheet) {
   sheet.text() = std::move(text);
+  sheet.reserveForText();
   StylesheetReader reader;
   if (!reader.attach(sheet.text())) {
     sheet.finish();

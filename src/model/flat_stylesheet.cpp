@@ -1,6 +1,7 @@
 // The flat style sheet: assembly of rules, the style index and the merge.
 #include "model/flat_stylesheet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -55,6 +56,41 @@ std::string_view TextArena::keep(std::string_view text) {
   std::memcpy(place, text.data(), text.size());
   used_ += text.size();
   return std::string_view(place, text.size());
+}
+
+namespace {
+
+// How many times `c` occurs in `text`.
+std::size_t countOf(const std::string& text, char c) {
+  std::size_t count = 0;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (const void* found = std::memchr(at, c, static_cast<std::size_t>(end - at))) {
+    ++count;
+    at = static_cast<const char*>(found) + 1;
+  }
+  return count;
+}
+
+// `count` records of `T`, but no more than take up `limit` bytes.
+template <typename T>
+std::size_t boundedCount(std::size_t count, std::size_t limit) {
+  return std::min(count, limit / sizeof(T));
+}
+
+}  // namespace
+
+void Stylesheet::reserveForText() {
+  // Every rule kept has a block, and every selector after the first of its rule follows a
+  // comma. The counts also take in braces and commas of blocks, comments and strings, so
+  // they can only overstate; the bound keeps a text of nothing but braces and commas from
+  // reserving more than a few times its own size.
+  const std::size_t limit = 2 * text_.size();
+  const std::size_t blocks = countOf(text_, '{');
+  const std::size_t commas = countOf(text_, ',');
+  rules_.reserve(boundedCount<Rule>(blocks, limit));
+  selectors_.reserve(boundedCount<Selector>(blocks + commas, limit));
+  styles_.reserve(boundedCount<Style>(blocks + commas, limit));
 }
 
 void Stylesheet::beginRule() {

@@ -89,6 +89,11 @@ class Stylesheet {
   std::string& text() { return text_; }
   const std::string& text() const { return text_; }
 
+  // Reserves room for the rules, selectors and styles of text() from counts of its braces
+  // and commas, so that those arrays are filled in place rather than moved as they grow.
+  // Each reservation is at most a small multiple of the text's size.
+  void reserveForText();
+
   // --- Reading: rules are assembled one at a time, then finished once. ---
   void beginRule();
   void addSelector(std::string_view text);
