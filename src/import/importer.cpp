@@ -131,13 +131,21 @@ void Importer::convertName(std::string_view text) {
   // The name in UTF-16 with its terminating zero unit. ASCII characters are the same
   // characters in every code page, so a name of them is widened here.
   constexpr std::size_t kLongestName = static_cast<std::size_t>(std::numeric_limits<int>::max() / 2);
-  nameAscii_ = text.size() < kLongestName && std::all_of(text.begin(), text.end(), [](char c) {
-                 return static_cast<unsigned char>(c) < 0x80;
-               });
-  if (nameAscii_) {
+  // Widened in one pass that also tells whether every byte was ASCII.
+  nameAscii_ = false;
+  if (text.size() < kLongestName) {
     nameWide_.resize(text.size() + 1);
-    for (std::size_t i = 0; i < text.size(); ++i) nameWide_[i] = static_cast<char16_t>(text[i]);
-    nameWide_.back() = 0;
+    char16_t* const wide = nameWide_.data();
+    unsigned bits = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      bits |= c;
+      wide[i] = c;
+    }
+    wide[text.size()] = 0;
+    nameAscii_ = bits < 0x80;
+  }
+  if (nameAscii_) {
     nameBytes_ = static_cast<std::uint32_t>(nameWide_.size() * 2);
     return;
   }
