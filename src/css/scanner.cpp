@@ -63,7 +63,7 @@ void StylesheetReader::skipComments() {
   }
 }
 
-bool StylesheetReader::skipCommentAtCursor() {
+bool StylesheetReader::skipMarkedCommentAtCursor() {
   // What skipComments would skip here, told apart by the characters that follow before it
   // is called: only "/*", "<!--" and "-->" start something it skips, and the markers only
   // with at least five characters left.

@@ -95,8 +95,13 @@ class StylesheetReader {
   // collected and the step goes on.
   bool scanSelectorText();
   void scanBlockText();
-  // Skips a comment or marker at the cursor; true when the cursor moved.
-  bool skipCommentAtCursor();
+  // Skips a comment or marker at the cursor; true when the cursor moved. Only "/", "<" and
+  // "-" can start one, so other characters are told apart here without a call.
+  bool skipCommentAtCursor() {
+    const char c = data_[cursor_];
+    return (c == '/' || c == '<' || c == '-') && skipMarkedCommentAtCursor();
+  }
+  bool skipMarkedCommentAtCursor();
 
   // The unit starts afresh where the cursor is.
   void clearUnit() { unitStart_ = unitEnd_ = cursor_; }
