@@ -58,7 +58,8 @@ static int loadFilter(void) {
   library = LoadLibraryA("cssfilter.dll");
   if (library == NULL) return fail("cannot load cssfilter.dll");
   /* Through the generic function type, which C compilers accept without a cast warning. */
-  getFilterInfo = (PFN_GetFilterInfo)(void (*)(void))entryPoint("GetFilterInfo", CSSFILTER_ORDINAL_GET_FILTER_INFO);
+  getFilterInfo =
+      (PFN_GetFilterInfo)(void (*)(void))entryPoint("GetFilterInfo", CSSFILTER_ORDINAL_GET_FILTER_INFO);
   importCss = (PFN_QZ_Import)(void (*)(void))entryPoint("QZ_Import", CSSFILTER_ORDINAL_QZ_IMPORT);
   exportCss = (PFN_QZ_Export)(void (*)(void))entryPoint("QZ_Export", CSSFILTER_ORDINAL_QZ_EXPORT);
   return getFilterInfo != NULL && importCss != NULL && exportCss != NULL ? 0 : 1;

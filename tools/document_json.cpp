@@ -462,20 +462,20 @@ Bytes importFormBytes(Fields& top) {
 }
 
 Bytes exportFormBytes(Fields& top) {
-  using H = layout::ExportHeader;
-  Bytes document(H::size, 0);
+  using ExportHeader = layout::ExportHeader;
+  Bytes document(ExportHeader::size, 0);
   MutableByteView header(document.data(), document.size());
-  header.write<H::Version>(top.requiredInteger<std::uint16_t>("version"));
-  const auto sectionOffset = top.optionalInteger<std::uint32_t>("sectionOffset").value_or(H::size);
-  if (sectionOffset < H::size) refuse("", "sectionOffset: below 14");
+  header.write<ExportHeader::Version>(top.requiredInteger<std::uint16_t>("version"));
+  const auto sectionOffset = top.optionalInteger<std::uint32_t>("sectionOffset").value_or(ExportHeader::size);
+  if (sectionOffset < ExportHeader::size) refuse("", "sectionOffset: below 14");
   if (sectionOffset > (1u << 24)) refuse("", "sectionOffset: more than 16 MiB of header gap");
-  header.write<H::SectionOffset>(sectionOffset);
+  header.write<ExportHeader::SectionOffset>(sectionOffset);
   document.resize(sectionOffset, 0);
   if (top.has("headerGapBytes")) {
     const Bytes gap = top.bytes("headerGapBytes");
-    if (gap.size() != sectionOffset - H::size)
+    if (gap.size() != sectionOffset - ExportHeader::size)
       refuse("", "headerGapBytes: not the length from 14 to sectionOffset");
-    std::copy(gap.begin(), gap.end(), document.begin() + H::size);
+    std::copy(gap.begin(), gap.end(), document.begin() + ExportHeader::size);
   }
   const Json& sections = top.get("sections");
   if (!sections.is_array()) refuse("", "sections: expected an array");
@@ -506,12 +506,12 @@ Bytes exportFormBytes(Fields& top) {
   const auto sectionCount = top.optionalInteger<std::uint16_t>("sectionCount")
                                 .value_or(static_cast<std::uint16_t>(sections.size()));
   header = MutableByteView(document.data(), document.size());
-  header.write<H::SectionCount>(sectionCount);
+  header.write<ExportHeader::SectionCount>(sectionCount);
   if (top.has("fixedEntries")) {
     const Json& entries = top.get("fixedEntries");
     if (!entries.is_array()) refuse("", "fixedEntries: expected an array");
-    header.write<H::EntryOffset>(static_cast<std::uint32_t>(document.size()));
-    header.write<H::EntryCount>(static_cast<std::uint16_t>(entries.size()));
+    header.write<ExportHeader::EntryOffset>(static_cast<std::uint32_t>(document.size()));
+    header.write<ExportHeader::EntryCount>(static_cast<std::uint16_t>(entries.size()));
     for (std::size_t i = 0; i < entries.size(); ++i) {
       Fields entry(entries[i], "fixed-size entry " + std::to_string(i + 1));
       Bytes bytes = entry.bytes("bytes");
@@ -524,10 +524,11 @@ Bytes exportFormBytes(Fields& top) {
       document.insert(document.end(), variable.begin(), variable.end());
     }
   }
-  expectField<std::uint32_t>(top, "entryOffset",
-                             loadLittleEndian<std::uint32_t>(document.data() + H::EntryOffset::offset));
-  expectField<std::uint16_t>(top, "entryCount",
-                             loadLittleEndian<std::uint16_t>(document.data() + H::EntryCount::offset));
+  expectField<std::uint32_t>(
+      top, "entryOffset",
+      loadLittleEndian<std::uint32_t>(document.data() + ExportHeader::EntryOffset::offset));
+  expectField<std::uint16_t>(
+      top, "entryCount", loadLittleEndian<std::uint16_t>(document.data() + ExportHeader::EntryCount::offset));
 
   using T = layout::StyleTable;
   Fields table(top.get("styleTable"), "styleTable");

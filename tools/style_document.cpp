@@ -528,17 +528,17 @@ ImportWalk walkImportDocument(ByteView document) {
 }
 
 ExportWalk walkExportDocument(ByteView document) {
-  using H = layout::ExportHeader;
+  using ExportHeader = layout::ExportHeader;
   ExportWalk walk;
-  if (document.size() <= H::size) {
+  if (document.size() <= ExportHeader::size) {
     walk.error = "the document is not longer than its 14-byte header";
     return walk;
   }
-  walk.version = *document.read<H::Version>();
-  walk.sectionCount = *document.read<H::SectionCount>();
-  walk.sectionOffset = *document.read<H::SectionOffset>();
-  walk.entryCount = *document.read<H::EntryCount>();
-  walk.entryOffset = *document.read<H::EntryOffset>();
+  walk.version = *document.read<ExportHeader::Version>();
+  walk.sectionCount = *document.read<ExportHeader::SectionCount>();
+  walk.sectionOffset = *document.read<ExportHeader::SectionOffset>();
+  walk.entryCount = *document.read<ExportHeader::EntryCount>();
+  walk.entryOffset = *document.read<ExportHeader::EntryOffset>();
   const auto fail = [&walk](std::string error) {
     walk.error = std::move(error);
     return walk;
@@ -548,7 +548,7 @@ ExportWalk walkExportDocument(ByteView document) {
     return position + static_cast<std::size_t>(length);
   };
   if (walk.sectionCount == 0) return fail("sectionCount is 0");
-  if (walk.sectionOffset < H::size)
+  if (walk.sectionOffset < ExportHeader::size)
     return fail("sectionOffset " + decimal(walk.sectionOffset) + " lies inside the header");
   std::size_t position = 0;
   if (walk.entryCount != 0) {

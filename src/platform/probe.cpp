@@ -23,7 +23,8 @@ constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 // Searches bytes [scanned, filled) of `bytes` for a zero unit of `unitBytes` bytes at a
 // multiple of `unitBytes`: gives its offset, or moves `scanned` to the first unit not yet
 // wholly read and gives kNotFound.
-std::size_t findTerminator(const char* bytes, std::size_t& scanned, std::size_t filled, std::size_t unitBytes) {
+std::size_t findTerminator(const char* bytes, std::size_t& scanned, std::size_t filled,
+                           std::size_t unitBytes) {
   if (unitBytes == 1) {
     const void* zero = std::memchr(bytes + scanned, 0, filled - scanned);
     if (zero != nullptr) return static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);

@@ -40,7 +40,7 @@ extern "C" ssize_t __wrap_write(int descriptor, const void* data, size_t bytes) 
 namespace cssfilter {
 namespace {
 
-using H = layout::RecordHeader;
+using RecordHeader = layout::RecordHeader;
 using platform::fault::Operation;
 using testing::BuiltDocument;
 using testing::Bytes;
@@ -121,12 +121,16 @@ Outcome runExport(const Bytes& document, const Call& call = {}) {
 // first one and the host's default style.
 BuiltDocument sampleDocument() {
   StyleRecord heading = StyleRecord::paragraph(u"Heading 1").faceName("Arial");
-  heading.set<H::FontHeight>(-320).set<H::FontWeight>(700).set<H::SpaceAfter>(120).set<H::ParagraphFlags>(
-      0x8008);
+  heading.set<RecordHeader::FontHeight>(-320)
+      .set<RecordHeader::FontWeight>(700)
+      .set<RecordHeader::SpaceAfter>(120)
+      .set<RecordHeader::ParagraphFlags>(0x8008);
   StyleRecord emphasis = StyleRecord::character(u"Emphasis").faceName("Times New Roman");
-  emphasis.set<H::Italic>(1).set<H::TextColour>(0x000080FF).set<H::AttributeFlags>(0x89);
+  emphasis.set<RecordHeader::Italic>(1)
+      .set<RecordHeader::TextColour>(0x000080FF)
+      .set<RecordHeader::AttributeFlags>(0x89);
   StyleRecord subheading = heading;
-  subheading.name(u"Heading 2").set<H::FontHeight>(-280).set<H::ParentIndex>(2);
+  subheading.name(u"Heading 2").set<RecordHeader::FontHeight>(-280).set<RecordHeader::ParentIndex>(2);
   return HostDocumentBuilder()
       .section(u"fonts", Bytes(10, 0x33))
       .record(StyleRecord::paragraph(u"[NORMAL]").faceName("Arial"))
@@ -224,7 +228,8 @@ TEST(Export, HeaderChecks) {
       {"block of 14 bytes", [](BuiltDocument& d) { d.bytes.resize(14); }, FILTER_BAD_INPUT},
       {"block of 15 bytes", [](BuiltDocument& d) { d.bytes.resize(15); }, FILTER_BAD_INPUT},
       {"record past the block",
-       [](BuiltDocument& d) { d.patch<H::RecordSize>(d.recordOffsets[3], 0x7FFFFFFF); }, FILTER_BAD_INPUT},
+       [](BuiltDocument& d) { d.patch<RecordHeader::RecordSize>(d.recordOffsets[3], 0x7FFFFFFF); },
+       FILTER_BAD_INPUT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -421,7 +426,7 @@ TEST(Export, OutOfMemoryAtEveryStep) {
 // into 0px; the export then counts 96 pixels per inch, so 15 twips stay one pixel.
 TEST(Export, ScreenResolutionFallsBackTo96) {
   StyleRecord boxed = StyleRecord::paragraph(u"Boxed");
-  boxed.set<H::BorderFlags>(0x01).set<H::BorderWidth>(15);
+  boxed.set<RecordHeader::BorderFlags>(0x01).set<RecordHeader::BorderWidth>(15);
   const BuiltDocument doc = HostDocumentBuilder().section(u"fonts", Bytes(4, 0)).record(boxed).build();
   const Outcome outcome = runExport(doc.bytes, {.failing = Operation::ScreenQuery, .failingNth = 1});
   ASSERT_EQ(outcome.code, FILTER_OK);
@@ -438,8 +443,10 @@ TEST(Export, LongStyleNamesPassThroughTheBuffer) {
     const BuiltDocument doc =
         HostDocumentBuilder()
             .record(StyleRecord::paragraph(u"first"))
-            .record(StyleRecord::character(longName).faceName("Arial").set<H::AttributeFlags>(1))
-            .record(StyleRecord::character(u"last").set<H::Italic>(1).set<H::AttributeFlags>(8))
+            .record(StyleRecord::character(longName).faceName("Arial").set<RecordHeader::AttributeFlags>(1))
+            .record(StyleRecord::character(u"last")
+                        .set<RecordHeader::Italic>(1)
+                        .set<RecordHeader::AttributeFlags>(8))
             .build();
     const std::string expected =
         "first {\r\n\ttext-align: left;\r\n\tmargin-left: 0pt;\r\n\tmargin-right: 0pt;\r\n\tmargin-top: 0pt;"

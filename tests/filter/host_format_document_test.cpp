@@ -148,7 +148,7 @@ std::optional<std::uint32_t> numberIn(const std::string& cell) {
 
 enum class Kind { Unsigned, Signed, Array };
 
-struct FieldSpec {
+struct FieldLayout {
   std::string name;
   std::size_t offset;
   std::size_t width;
@@ -156,11 +156,11 @@ struct FieldSpec {
 };
 
 template <typename F>
-FieldSpec field(const char* name) {
+FieldLayout field(const char* name) {
   using T = typename F::Type;
   return {name, F::offset, sizeof(T), std::is_signed_v<T> ? Kind::Signed : Kind::Unsigned};
 }
-FieldSpec byteArray(const char* name, std::size_t offset, std::size_t width) {
+FieldLayout byteArray(const char* name, std::size_t offset, std::size_t width) {
   return {name, offset, width, Kind::Array};
 }
 
@@ -179,15 +179,15 @@ std::optional<std::pair<std::size_t, Kind>> typeIn(const std::string& cell) {
   return std::nullopt;
 }
 
-const FieldSpec* find(const std::vector<FieldSpec>& fields, const std::string& name) {
-  for (const FieldSpec& f : fields)
+const FieldLayout* find(const std::vector<FieldLayout>& fields, const std::string& name) {
+  for (const FieldLayout& f : fields)
     if (f.name == name) return &f;
   return nullptr;
 }
 
 // Every named row of the offset table matches a field of the code and every field of the
 // code has its row. With `size`, the rows of fixed offset and width tile 0 to size exactly.
-void expectLayout(const std::string& heading, const std::vector<FieldSpec>& fields,
+void expectLayout(const std::string& heading, const std::vector<FieldLayout>& fields,
                   std::optional<std::size_t> size) {
   SCOPED_TRACE(heading);
   const Table* table = tableUnder(heading, "Offset");
@@ -208,7 +208,7 @@ void expectLayout(const std::string& heading, const std::vector<FieldSpec>& fiel
     }
     if (name.empty()) continue;
     documented.push_back(name);
-    const FieldSpec* spec = find(fields, name);
+    const FieldLayout* spec = find(fields, name);
     if (spec == nullptr) {
       ADD_FAILURE() << "`" << name << "` is documented but not a field of the layout";
       continue;
@@ -221,36 +221,38 @@ void expectLayout(const std::string& heading, const std::vector<FieldSpec>& fiel
   if (size) {
     EXPECT_EQ(end, *size) << "the rows do not cover the whole layout";
   }
-  for (const FieldSpec& f : fields) {
+  for (const FieldLayout& f : fields) {
     EXPECT_NE(std::find(documented.begin(), documented.end(), f.name), documented.end())
         << "`" << f.name << "` is not documented";
   }
 }
 
 namespace l = layout;
-using H = l::RecordHeader;
+using RecordHeader = l::RecordHeader;
 
-const std::vector<FieldSpec> kImportHeader = {
-    field<l::ImportHeader::BlockSize>("blockSize"), field<l::ImportHeader::FirstRecordOffset>("firstRecordOffset"),
-    field<l::ImportHeader::DocumentConstant>("documentConstant"), field<l::ImportHeader::RecordCount>("recordCount")};
-const std::vector<FieldSpec> kExportHeader = {
+const std::vector<FieldLayout> kImportHeader = {
+    field<l::ImportHeader::BlockSize>("blockSize"),
+    field<l::ImportHeader::FirstRecordOffset>("firstRecordOffset"),
+    field<l::ImportHeader::DocumentConstant>("documentConstant"),
+    field<l::ImportHeader::RecordCount>("recordCount")};
+const std::vector<FieldLayout> kExportHeader = {
     field<l::ExportHeader::Version>("version"), field<l::ExportHeader::SectionCount>("sectionCount"),
     field<l::ExportHeader::SectionOffset>("sectionOffset"), field<l::ExportHeader::EntryCount>("entryCount"),
     field<l::ExportHeader::EntryOffset>("entryOffset")};
-const std::vector<FieldSpec> kStyleTable = {
+const std::vector<FieldLayout> kStyleTable = {
     field<l::StyleTable::TableLength>("tableLength"), field<l::StyleTable::BaseLength>("baseLength"),
     field<l::StyleTable::ExtraLengthA>("extraLengthA"), field<l::StyleTable::ExtraLengthB>("extraLengthB"),
     field<l::StyleTable::StyleCount>("styleCount")};
-const std::vector<FieldSpec> kRecordHeader = {
-#define HOST_RECORD_FIELD(Name, name, type, offset) field<H::Name>(#name),
+const std::vector<FieldLayout> kRecordHeader = {
+#define HOST_RECORD_FIELD(Name, name, type, offset) field<RecordHeader::Name>(#name),
 #define HOST_RECORD_BYTES(Name, name, offset, length) byteArray(#name, offset, length),
 #include "format/host_format.def"
 };
-const std::vector<FieldSpec> kAttributeEntry = {
+const std::vector<FieldLayout> kAttributeEntry = {
     field<l::AttributeEntry::Size>("size"), field<l::AttributeEntry::Kind>("kind"),
     field<l::AttributeEntry::Code>("code"), field<l::AttributeEntry::ValueType>("valueType"),
     field<l::AttributeEntry::Reserved>("reserved")};
-const std::vector<FieldSpec> kTableCellBlock = {
+const std::vector<FieldLayout> kTableCellBlock = {
 #define HOST_CELL_FIELD(Name, name, type, offset) field<l::TableCellBlock::Name>(#name),
 #include "format/host_format.def"
 };
@@ -259,9 +261,10 @@ TEST(HostFormatDocument, OffsetTablesMatchTheLayouts) {
   expectLayout("Import form header", kImportHeader, l::ImportHeader::size);
   expectLayout("Export form header", kExportHeader, l::ExportHeader::size);
   expectLayout("Named section", {field<l::NamedSection::Tag>("tag")}, std::nullopt);
-  expectLayout("Fixed-size entry", {field<l::FixedEntry::VariableLength>("variableLength")}, l::FixedEntry::size);
+  expectLayout("Fixed-size entry", {field<l::FixedEntry::VariableLength>("variableLength")},
+               l::FixedEntry::size);
   expectLayout("Style table header", kStyleTable, l::StyleTable::StyleCount::end);
-  expectLayout("Record header", kRecordHeader, H::size);
+  expectLayout("Record header", kRecordHeader, RecordHeader::size);
   expectLayout("Attribute entry head", kAttributeEntry, l::AttributeEntry::headSize);
   expectLayout("Table-cell block", kTableCellBlock, l::TableCellBlock::size);
 }
@@ -399,7 +402,8 @@ std::optional<Bytes> hexIn(const std::string& cell) {
 std::string unescaped(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'r' || text[i + 1] == 'n' || text[i + 1] == 't')) {
+    if (text[i] == '\\' && i + 1 < text.size() &&
+        (text[i + 1] == 'r' || text[i + 1] == 'n' || text[i + 1] == 't')) {
       out += text[i + 1] == 'r' ? '\r' : text[i + 1] == 'n' ? '\n' : '\t';
       ++i;
     } else if (text[i] != '\n') {  // the code block's own line end
@@ -420,7 +424,7 @@ Bytes exampleDocument() {
   const std::size_t partColumn = columnIndex(*table, "Part");
   const std::size_t fieldColumn = columnIndex(*table, "Field");
   const std::size_t hexColumn = columnIndex(*table, "Hex");
-  const std::vector<std::pair<std::string, const std::vector<FieldSpec>*>> parts = {
+  const std::vector<std::pair<std::string, const std::vector<FieldLayout>*>> parts = {
       {"header", &kExportHeader}, {"style table", &kStyleTable}, {"record", &kRecordHeader}};
   std::vector<std::pair<std::string, std::size_t>> partStarts;
   Bytes document;
@@ -441,8 +445,8 @@ Bytes exampleDocument() {
     for (const auto& [partName, fields] : parts) {
       if (partName != part || name.empty()) continue;
       if (name == "styleName") {
-        EXPECT_EQ(offsetInPart, H::nameOffset);
-      } else if (const FieldSpec* spec = find(*fields, name)) {
+        EXPECT_EQ(offsetInPart, RecordHeader::nameOffset);
+      } else if (const FieldLayout* spec = find(*fields, name)) {
         EXPECT_EQ(offsetInPart, spec->offset) << name;
         EXPECT_EQ(hex->size(), spec->width) << name;
       } else {

@@ -126,6 +126,7 @@ std::vector<std::pair<std::string, std::string>> generatedTexts() {
 
   // Declarations drawn from the properties and values the conversions read, under
   // selectors that repeat, so that merges across rules and duplicates are exercised.
+  // clang-format off
   const std::string_view declarations[] = {
       "display:table-cell", "display:inline", "display:none", "display:list-item", "display:table",
       "border:1pt solid red", "border:thick double #00f", "border-left:2px dotted", "border-width:1px 2px",
@@ -142,7 +143,9 @@ std::vector<std::pair<std::string, std::string>> generatedTexts() {
       "list-style-type:upper-roman", "list-style-type:decimal", "list-style-type:none", "widows:5",
       "orphans:3", "page-break-before:always", "page-break-after:avoid", "page-break-inside:avoid",
       "vertical-align:middle", "vertical-align:bottom", "COLOR:Blue", "Margin-Left:1PT"};
-  const std::string_view selectors[] = {"p", "h1", "td", "li", "a:hover", "div.note", "span#x", "*", "TD", "p"};
+  // clang-format on
+  const std::string_view selectors[] = {"p",        "h1",     "td", "li", "a:hover",
+                                        "div.note", "span#x", "*",  "TD", "p"};
   for (int round = 0; round < 60; ++round) {
     std::string text;
     const int rules = 1 + static_cast<int>(engine() % 12);
@@ -172,8 +175,8 @@ std::vector<std::pair<std::string, std::string>> generatedTexts() {
     longValue += ',';
   }
   longValue += "t { padding: " + std::string(5000, '1') + "pt; border-color: " + std::string(3000, 'a') +
-               "; text-decoration: " + std::string(4000, ' ') + "underline; font-family: " +
-               std::string(3000, 'F') + " }";
+               "; text-decoration: " + std::string(4000, ' ') +
+               "underline; font-family: " + std::string(3000, 'F') + " }";
   texts.emplace_back("degenerate/long-values", terminated(longValue));
   std::string sameNames;
   for (int i = 0; i < 2000; ++i) sameNames += "p,P,";
@@ -192,7 +195,8 @@ std::vector<std::pair<std::string, std::string>> generatedTexts() {
     texts.emplace_back(name, terminated(text));
   }
   texts.emplace_back("degenerate/long-name", terminated(std::string(70000, 'n') + "{color:red}"));
-  texts.emplace_back("degenerate/high-bytes", terminated("\x80\x81\x8D\x9F\xA0\xFF{color:red} \xC4.x{margin:1pt}"));
+  texts.emplace_back("degenerate/high-bytes",
+                     terminated("\x80\x81\x8D\x9F\xA0\xFF{color:red} \xC4.x{margin:1pt}"));
   return texts;
 }
 
@@ -205,7 +209,8 @@ std::map<std::string, std::string> allTexts(bool& corpusFound) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
       if (!entry.is_regular_file() || entry.path().extension() != ".css") continue;
       const std::string name = "corpus/" + entry.path().lexically_relative(corpus).generic_string();
-      for (auto& [suffix, text] : variantsOf(readFile(entry.path()))) texts.emplace(name + suffix, std::move(text));
+      for (auto& [suffix, text] : variantsOf(readFile(entry.path())))
+        texts.emplace(name + suffix, std::move(text));
     }
   }
   for (auto& [name, text] : generatedTexts()) texts.emplace(name, std::move(text));

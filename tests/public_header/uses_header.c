@@ -3,7 +3,8 @@
  * types also checks that the types match the declarations. */
 #include <cssfilter/cssfilter.h>
 
-#if CSSFILTER_VERSION != CSSFILTER_VERSION_MAJOR * 10000 + CSSFILTER_VERSION_MINOR * 100 + CSSFILTER_VERSION_PATCH
+#if CSSFILTER_VERSION != \
+    CSSFILTER_VERSION_MAJOR * 10000 + CSSFILTER_VERSION_MINOR * 100 + CSSFILTER_VERSION_PATCH
 #error "CSSFILTER_VERSION does not combine the three version numbers"
 #endif
 
@@ -19,7 +20,8 @@ int usesHeader(void) {
   uint32_t byteCount = 0;
   FilterError result;
   const char* version = CSSFILTER_VERSION_STRING;
-  int ordinals = CSSFILTER_ORDINAL_QZ_IMPORT + CSSFILTER_ORDINAL_QZ_EXPORT + CSSFILTER_ORDINAL_GET_FILTER_INFO;
+  int ordinals =
+      CSSFILTER_ORDINAL_QZ_IMPORT + CSSFILTER_ORDINAL_QZ_EXPORT + CSSFILTER_ORDINAL_GET_FILTER_INFO;
 
   info.size = (uint32_t)sizeof info;
   getFilterInfo(&info);

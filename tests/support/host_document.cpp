@@ -9,7 +9,7 @@
 namespace cssfilter::testing {
 namespace {
 
-using H = layout::RecordHeader;
+using RecordHeader = layout::RecordHeader;
 
 void appendUnits(Bytes& out, std::u16string_view text) {
   for (const char16_t unit : text) {
@@ -29,17 +29,17 @@ void appendU32(Bytes& out, std::uint32_t value) {
 
 StyleRecord styleOfKind(std::uint16_t kind, std::u16string_view name) {
   StyleRecord record;
-  record.set<H::StyleKind>(kind)
-      .set<H::ListType>(1)
-      .set<H::TextColour>(layout::kTextColourNotSet)
-      .set<H::BackColour>(layout::kBackColourNotSet)
+  record.set<RecordHeader::StyleKind>(kind)
+      .set<RecordHeader::ListType>(1)
+      .set<RecordHeader::TextColour>(layout::kTextColourNotSet)
+      .set<RecordHeader::BackColour>(layout::kBackColourNotSet)
       .name(name);
   return record;
 }
 
 }  // namespace
 
-StyleRecord::StyleRecord() : header_(H::size, 0) {}
+StyleRecord::StyleRecord() : header_(RecordHeader::size, 0) {}
 
 StyleRecord StyleRecord::paragraph(std::u16string_view name) {
   return styleOfKind(layout::kParagraphStyle, name);
@@ -52,17 +52,17 @@ StyleRecord StyleRecord::character(std::u16string_view name) {
 StyleRecord& StyleRecord::name(std::u16string_view name) {
   if (name.size() > 0x7FFE) throw std::length_error("style name too long for nameLength");
   name_.assign(name);
-  return set<H::NameLength>(static_cast<std::uint16_t>(2 * name.size() + 2));
+  return set<RecordHeader::NameLength>(static_cast<std::uint16_t>(2 * name.size() + 2));
 }
 
 StyleRecord& StyleRecord::faceName(std::string_view face) {
-  std::fill_n(header_.begin() + H::faceNameOffset, H::faceNameBytes, 0);
-  std::fill_n(header_.begin() + H::faceNameWideOffset, 2 * H::faceNameWideUnits, 0);
-  const std::size_t bytes = std::min(face.size(), H::faceNameBytes);
+  std::fill_n(header_.begin() + RecordHeader::faceNameOffset, RecordHeader::faceNameBytes, 0);
+  std::fill_n(header_.begin() + RecordHeader::faceNameWideOffset, 2 * RecordHeader::faceNameWideUnits, 0);
+  const std::size_t bytes = std::min(face.size(), RecordHeader::faceNameBytes);
   for (std::size_t i = 0; i < bytes; ++i) {
     const auto byte = static_cast<unsigned char>(face[i]);
-    header_[H::faceNameOffset + i] = byte;
-    header_[H::faceNameWideOffset + 2 * i] = byte;
+    header_[RecordHeader::faceNameOffset + i] = byte;
+    header_[RecordHeader::faceNameWideOffset + 2 * i] = byte;
   }
   return *this;
 }
@@ -79,13 +79,13 @@ StyleRecord& StyleRecord::recordSizeOverride(std::uint32_t recordSize) {
 
 Bytes StyleRecord::bytes() const {
   Bytes out = header_;
-  if (!name_.empty() || get<H::NameLength>() != 0) {
+  if (!name_.empty() || get<RecordHeader::NameLength>() != 0) {
     appendUnits(out, name_);
     appendU16(out, 0);
   }
   out.insert(out.end(), trailing_.begin(), trailing_.end());
   const std::uint32_t size = recordSize_.value_or(static_cast<std::uint32_t>(out.size()));
-  MutableByteView(out.data(), out.size()).write<H::RecordSize>(size);
+  MutableByteView(out.data(), out.size()).write<RecordHeader::RecordSize>(size);
   return out;
 }
 
@@ -136,7 +136,7 @@ HostDocumentBuilder& HostDocumentBuilder::rawRecords(const Bytes& records, std::
   std::size_t at = 0;
   for (std::uint16_t i = 0; i < count && at < records.size(); ++i) {
     recordStarts_.push_back(records_.size() + at);
-    const auto size = ByteView(records.data(), records.size()).read<H::RecordSize>(at);
+    const auto size = ByteView(records.data(), records.size()).read<RecordHeader::RecordSize>(at);
     if (!size || *size == 0) break;
     at += *size;
   }

@@ -9,7 +9,7 @@
 namespace cssfilter::testing {
 namespace {
 
-using H = layout::RecordHeader;
+using RecordHeader = layout::RecordHeader;
 
 // A fixed sequence of pseudo-random numbers, the same on every platform.
 class Sequence {
@@ -57,31 +57,34 @@ BuiltDocument largeExportDocument() {
     const std::uint32_t kind = random.below(10);
     StyleRecord record =
         kind < 6 ? StyleRecord::paragraph(nameOf(random, i)) : StyleRecord::character(nameOf(random, i));
-    if (kind == 9) record.set<H::StyleKind>(static_cast<std::uint16_t>(random.below(4)));  // 0 to 3
+    if (kind == 9)
+      record.set<RecordHeader::StyleKind>(static_cast<std::uint16_t>(random.below(4)));  // 0 to 3
     if (i == 1500) record.name(u"[NORMAL]");  // a second default style is exported
     record.faceName(kFaces[random.below(6)])
-        .set<H::ParentIndex>(static_cast<std::int16_t>(static_cast<int>(random.below(kStyles + 200)) - 100))
-        .set<H::FontHeight>(static_cast<std::int16_t>(-static_cast<int>(random.below(8)) * 30))
-        .set<H::FontWeight>(random.below(3) == 0 ? 0 : (random.below(2) ? 700 : 400))
-        .set<H::Italic>(static_cast<std::uint8_t>(random.below(2)))
-        .set<H::Underline>(static_cast<std::uint8_t>(random.below(2)))
-        .set<H::StrikeOut>(static_cast<std::uint8_t>(random.below(2)))
-        .set<H::TextColour>(random.below(4) == 0 ? layout::kTextColourNotSet : random.next())
-        .set<H::BackColour>(random.below(3) == 0 ? layout::kBackColourNotSetAlt : random.next())
-        .set<H::ParagraphFlags>(static_cast<std::uint16_t>(random.next()))
-        .set<H::LeftIndent>(static_cast<std::int16_t>(random.next()))
-        .set<H::RightIndent>(static_cast<std::int16_t>(random.below(4) * 360))
-        .set<H::FirstLineIndent>(static_cast<std::int16_t>(static_cast<int>(random.below(3)) - 1))
-        .set<H::SpaceBefore>(static_cast<std::int16_t>(random.below(2000)))
-        .set<H::SpaceAfter>(static_cast<std::int16_t>(random.below(7) == 0 ? random.next() : 120))
-        .set<H::LineSpacing>(static_cast<std::uint16_t>(random.below(3) == 0 ? random.next() : 100))
-        .set<H::BorderFlags>(static_cast<std::uint16_t>(random.below(128)))
-        .set<H::BorderWidth>(static_cast<std::uint16_t>(random.below(100)))
-        .set<H::BorderDistance>(static_cast<std::uint16_t>(random.below(400)))
-        .set<H::ListType>(static_cast<std::uint16_t>(random.below(3) == 0 ? random.below(9) : 1))
-        .set<H::BulletChar>(
+        .set<RecordHeader::ParentIndex>(
+            static_cast<std::int16_t>(static_cast<int>(random.below(kStyles + 200)) - 100))
+        .set<RecordHeader::FontHeight>(static_cast<std::int16_t>(-static_cast<int>(random.below(8)) * 30))
+        .set<RecordHeader::FontWeight>(random.below(3) == 0 ? 0 : (random.below(2) ? 700 : 400))
+        .set<RecordHeader::Italic>(static_cast<std::uint8_t>(random.below(2)))
+        .set<RecordHeader::Underline>(static_cast<std::uint8_t>(random.below(2)))
+        .set<RecordHeader::StrikeOut>(static_cast<std::uint8_t>(random.below(2)))
+        .set<RecordHeader::TextColour>(random.below(4) == 0 ? layout::kTextColourNotSet : random.next())
+        .set<RecordHeader::BackColour>(random.below(3) == 0 ? layout::kBackColourNotSetAlt : random.next())
+        .set<RecordHeader::ParagraphFlags>(static_cast<std::uint16_t>(random.next()))
+        .set<RecordHeader::LeftIndent>(static_cast<std::int16_t>(random.next()))
+        .set<RecordHeader::RightIndent>(static_cast<std::int16_t>(random.below(4) * 360))
+        .set<RecordHeader::FirstLineIndent>(static_cast<std::int16_t>(static_cast<int>(random.below(3)) - 1))
+        .set<RecordHeader::SpaceBefore>(static_cast<std::int16_t>(random.below(2000)))
+        .set<RecordHeader::SpaceAfter>(static_cast<std::int16_t>(random.below(7) == 0 ? random.next() : 120))
+        .set<RecordHeader::LineSpacing>(
+            static_cast<std::uint16_t>(random.below(3) == 0 ? random.next() : 100))
+        .set<RecordHeader::BorderFlags>(static_cast<std::uint16_t>(random.below(128)))
+        .set<RecordHeader::BorderWidth>(static_cast<std::uint16_t>(random.below(100)))
+        .set<RecordHeader::BorderDistance>(static_cast<std::uint16_t>(random.below(400)))
+        .set<RecordHeader::ListType>(static_cast<std::uint16_t>(random.below(3) == 0 ? random.below(9) : 1))
+        .set<RecordHeader::BulletChar>(
             static_cast<std::uint8_t>(random.below(2) ? 0xB7 : (random.below(2) ? 0x6F : 0x7F)))
-        .set<H::AttributeFlags>(random.below(5) == 0 ? 0 : random.next() & 0x1FF);
+        .set<RecordHeader::AttributeFlags>(random.below(5) == 0 ? 0 : random.next() & 0x1FF);
     builder.record(record);
   }
   return builder.build();
