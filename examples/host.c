@@ -100,6 +100,20 @@ static unsigned long get32(const unsigned char* at) {
  * 14-byte header, one named section "styles" without data, the 48-byte style table header
  * and the records unchanged. Null when the import form does not hold together or memory
  * runs out. The caller frees the result with GlobalFree. */
+/* The import leaves listType 0 in a record that sets no list, and 0 is a list type to the
+ * export: a host holds "no list" (1) there instead, as it does for every field a style does
+ * not set. Each record starts with its size; the header is 274 bytes, listType sits at 212
+ * and paragraphAttributeFlags, whose bit 0x800 says the style sets listType, at 252. */
+static void markListsNotSet(unsigned char* records, size_t bytes) {
+  size_t at = 0;
+  while (bytes - at >= 274) {
+    const size_t size = get32(records + at);
+    if (size < 274 || size > bytes - at) return;
+    if ((get32(records + at + 252) & 0x800ul) == 0) put16(records + at + 212, 1);
+    at += size;
+  }
+}
+
 static HGLOBAL exportFormOf(HGLOBAL imported, uint16_t version) {
   static const char sectionName[] = "styles";
   const size_t nameUnits = sizeof sectionName - 1;
@@ -142,6 +156,7 @@ static HGLOBAL exportFormOf(HGLOBAL imported, uint16_t version) {
   put16(out + tableOffset + 8, 40);
   put16(out + tableOffset + 40, (unsigned)recordCount);
   memcpy(out + tableOffset + tableHeaderBytes, in + 16, recordBytes);
+  markListsNotSet(out + tableOffset + tableHeaderBytes, recordBytes);
 
   GlobalUnlock(document);
   GlobalUnlock(imported);

@@ -84,8 +84,8 @@ for host in host host_linked; do
           "$root/examples/article.css" "$work/run/$host.css" >"$work/run/$host.log" 2>&1); then
     cat "$work/run/$host.log" >&2
     problem "$host.exe failed under Wine"
-  elif ! cmp -s "$work/run/$host.css" "$root/examples/article.converted.css"; then
-    problem "$host.exe wrote CSS that differs from examples/article.converted.css"
+  elif ! cmp -s "$work/run/$host.css" "$root/examples/article.roundtrip.css"; then
+    problem "$host.exe wrote CSS that differs from examples/article.roundtrip.css"
   else
     echo "sdk: $host.exe built against the package: $(tr -d '\r' <"$work/run/$host.log" | tail -n 1)"
   fi
