@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/large_pages.h"
+
 namespace cssfilter::flat {
 namespace {
 
@@ -78,6 +80,17 @@ std::size_t boundedCount(std::size_t count, std::size_t limit) {
   return std::min(count, limit / sizeof(T));
 }
 
+// Appends `item`, growing `items` by doubling; a grown array large enough for it is
+// advised to be backed by large pages, so that filling it faults far less often.
+template <typename T>
+void append(std::vector<T>& items, const T& item) {
+  if (items.size() == items.capacity()) {
+    items.reserve(std::max<std::size_t>(64, 2 * items.capacity()));
+    platform::adviseLargePages(items.data(), items.capacity() * sizeof(T));
+  }
+  items.push_back(item);
+}
+
 }  // namespace
 
 void Stylesheet::reserveForText() {
@@ -91,6 +104,9 @@ void Stylesheet::reserveForText() {
   rules_.reserve(boundedCount<Rule>(blocks, limit));
   selectors_.reserve(boundedCount<Selector>(blocks + commas, limit));
   styles_.reserve(boundedCount<Style>(blocks + commas, limit));
+  platform::adviseLargePages(rules_.data(), rules_.capacity() * sizeof(Rule));
+  platform::adviseLargePages(selectors_.data(), selectors_.capacity() * sizeof(Selector));
+  platform::adviseLargePages(styles_.data(), styles_.capacity() * sizeof(Style));
 }
 
 void Stylesheet::beginRule() {
@@ -100,7 +116,7 @@ void Stylesheet::beginRule() {
 }
 
 void Stylesheet::addSelector(std::string_view text) {
-  selectors_.push_back({text, intern(text)});
+  append(selectors_, Selector{text, intern(text)});
   ++open_.selectorCount;
 }
 
@@ -114,7 +130,7 @@ void Stylesheet::addDeclaration(PropertyId id, std::string_view value, ValueId k
   const char* end = begin + text_.size();
   if (!value.empty() && (before(value.data(), begin) || !before(value.data() + value.size() - 1, end)))
     value = arena_.keep(value);
-  declarations_.push_back({id, keyword, value});
+  append(declarations_, Declaration{id, keyword, value});
   ++open_.declarationCount;
 }
 
@@ -136,10 +152,10 @@ void Stylesheet::endRule(bool keep) {
   open_.firstLastValue = static_cast<std::uint32_t>(lastValues_.size());
   for (std::uint32_t d = first; d < end; ++d) {
     const PropertyId id = declarations_[d].property;
-    if (lastOf_[static_cast<std::size_t>(id)] == d) lastValues_.push_back({id, d});
+    if (lastOf_[static_cast<std::size_t>(id)] == d) append(lastValues_, LastValue{id, d});
   }
   open_.lastValueCount = static_cast<std::uint32_t>(lastValues_.size()) - open_.firstLastValue;
-  rules_.push_back(open_);
+  append(rules_, open_);
 }
 
 StyleId Stylesheet::intern(std::string_view name) {
@@ -150,7 +166,7 @@ StyleId Stylesheet::intern(std::string_view name) {
     const std::uint32_t entry = index_[s];
     if (entry == 0) {
       const auto id = static_cast<StyleId>(styles_.size());
-      styles_.push_back({name, hash});
+      append(styles_, Style{name, hash});
       index_[s] = id + 1;
       return id;
     }

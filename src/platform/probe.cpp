@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/large_pages.h"
 #include "platform/probe.h"
 
 namespace cssfilter::platform {
@@ -15,9 +16,12 @@ namespace {
 // the bytes read beyond a terminator never leave the piece that holds it.
 constexpr std::uintptr_t kPieceBytes = 64 * 1024;
 // The copy collects pieces in chunks, small first, so that a short text costs a short
-// allocation and a long one is copied into place once at the end.
+// allocation and a long one is copied into place once at the end. After the first, chunks
+// double from 1 MiB up to 16 MiB: a long text takes few of them, and the later ones are
+// large enough to be backed by large pages.
 constexpr std::size_t kFirstChunkBytes = 64 * 1024;
 constexpr std::size_t kChunkBytes = 1024 * 1024;
+constexpr std::size_t kLastChunkBytes = 16 * 1024 * 1024;
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
 // Searches bytes [scanned, filled) of `bytes` for a zero unit of `unitBytes` bytes at a
@@ -60,9 +64,11 @@ bool copyTerminated(const void* text, std::size_t unitBytes, std::string& copy) 
   while (!terminated) {
     if (chunks.empty() || chunks.back().filled == capacity) {
       if (!chunks.empty()) chunkStart += capacity;
-      // Both chunk sizes are even, so a unit never straddles two chunks.
-      capacity = chunks.empty() ? kFirstChunkBytes : kChunkBytes;
+      // Every chunk size is even, so a unit never straddles two chunks.
+      capacity =
+          chunks.empty() ? kFirstChunkBytes : std::min(kLastChunkBytes, std::max(kChunkBytes, 2 * capacity));
       chunks.push_back(Chunk{std::make_unique_for_overwrite<char[]>(capacity), 0});
+      adviseLargePages(chunks.back().bytes.get(), capacity);
       scanned = 0;
     }
     Chunk& chunk = chunks.back();
@@ -84,6 +90,7 @@ bool copyTerminated(const void* text, std::size_t unitBytes, std::string& copy) 
     if (address == 0) return false;  // ran off the top of the address space
   }
   copy.reserve(textBytes);
+  adviseLargePages(copy.data(), textBytes);
   for (Chunk& chunk : chunks) {
     const std::size_t take = std::min(chunk.filled, textBytes - copy.size());
     copy.append(chunk.bytes.get(), take);
