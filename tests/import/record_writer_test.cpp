@@ -1,6 +1,5 @@
-// The record writer on its own, and one style converted straight through it: the block it
-// hands over is exactly as long as what was written, whatever its growth, and a failed
-// growth keeps nothing.
+// The record writer on its own: the block it hands over is exactly as long as what was
+// written, whatever its growth, and a failed growth keeps nothing.
 #include "import/record_writer.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "css/parser.h"
 #include "format/filter_failure.h"
-#include "import/style_converter.h"
 #include "platform/fault_injection.h"
 #include "platform/global_memory.h"
 #include "support/import_document.h"
@@ -99,32 +96,6 @@ TEST(RecordWriter, AFailedGrowthThrowsOutOfMemoryAndReleaseFreesTheBlock) {
   platform::fault::reset();
   writer.release();
   writer.release();  // a second release finds nothing to free
-}
-
-// One style through StyleConverter and the writer, without the rest of the import.
-TEST(StyleConverter, ConvertsOneMergedStyleIntoItsRecord) {
-  flat::Stylesheet sheet;
-  ASSERT_EQ(
-      parseStylesheet("td { display: table-cell; padding-left: 6pt } td { vertical-align: bottom }", sheet),
-      0);
-  const auto style = sheet.styleNamed("td");
-  ASSERT_TRUE(style.has_value());
-  flat::MatchedStyle matched;
-  sheet.matchedStyle(*style, matched);
-
-  RecordWriter writer;
-  ReadValues readValues;
-  writer.beginRecord(u"td", 6);
-  StyleConverter(matched, writer, readValues).convert();
-  writer.endRecord();
-  const ImportedDocument doc = read(take(writer.finish()));
-  EXPECT_EQ(doc.problems, std::vector<std::string>{});
-  ASSERT_EQ(doc.records.size(), 1u);
-  ASSERT_FALSE(doc.records[0].entries.empty());
-  const ImportedEntry& display = doc.records[0].entries[0];
-  ASSERT_TRUE(display.cell.has_value());
-  EXPECT_EQ(display.cell->paddingLeft, 120);
-  EXPECT_EQ(display.cell->verticalAlign, 2);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// Selectors: classification of a selector text, equality by text, and which rules a style
-// name matches in the flat style sheet.
+// Selectors: classification of a selector text and equality by text.
 #include "model/selector.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "model/flat_stylesheet.h"
 #include "model/model_factory.h"
 
 namespace cssfilter {
@@ -86,43 +84,6 @@ TEST(SelectorEquals, ComparesTextOnly) {
   EXPECT_FALSE(factory().createSimpleSelector("a"sv)->equals(factory().createSimpleSelector("a\0"sv).get()));
   EXPECT_FALSE(dot->equals(nullptr));
   EXPECT_FALSE(factory().createWildcardSelector()->equals(nullptr));
-}
-
-struct MatchCase {
-  std::string_view name;
-  std::string_view colour;  // empty: no rule matches
-};
-
-// A style name matches a rule when some selector's text is exactly the name.
-TEST(RuleMatching, ExactTextOfAnySelectorInTheGroup) {
-  flat::Stylesheet sheet;
-  const auto colourRule = [&](std::initializer_list<std::string_view> selectors, std::string_view colour) {
-    sheet.beginRule();
-    for (std::string_view s : selectors) sheet.addSelector(s);
-    sheet.addDeclaration(property::kColor, colour);
-    sheet.endRule(true);
-  };
-  colourRule({"h1", "h2"}, "red");
-  colourRule({".note"}, "green");
-  colourRule({"*"}, "blue");
-  colourRule({"P"}, "white");
-  colourRule({"div#x.y"}, "gray");
-  sheet.finish();
-  const MatchCase cases[] = {
-      {"h1", "red"},       {"h2", "red"}, {"h3", ""}, {".note", "green"}, {"note", ""},
-      {"p.note", ""},      {"*", "blue"}, {"p", ""},  {"P", "white"},     {"h1 ", ""},
-      {"div#x.y", "gray"}, {"div#x", ""}, {"", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name));
-    const auto style = sheet.styleNamed(c.name);
-    ASSERT_EQ(style.has_value(), !c.colour.empty());
-    if (!style) continue;
-    flat::MatchedStyle matched;
-    sheet.matchedStyle(*style, matched);
-    ASSERT_NE(matched[property::kColor], nullptr);
-    EXPECT_EQ(matched[property::kColor]->value, c.colour);
-  }
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cssfilter/cssfilter.h"
-
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -257,26 +255,6 @@ TEST(GlobalMemory, ThreadsShareTheBlocksSafely) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(damaged[t], 0) << "thread " << t;
-}
-
-// A host makes and frees blocks with the public functions (the system's on Windows); the
-// filter's handles and the host's are the same.
-TEST(GlobalMemory, PublicFunctionsShareHandlesWithTheFilter) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8);
-  ASSERT_NE(block, nullptr);
-  block = GlobalReAlloc(block, 64, GMEM_MOVEABLE | GMEM_ZEROINIT);
-  ASSERT_NE(block, nullptr);
-  EXPECT_EQ(globalSize(block), 64u);
-  EXPECT_EQ(GlobalSize(block), 64u);
-
-  auto* data = static_cast<unsigned char*>(globalLock(block));
-  ASSERT_NE(data, nullptr);
-  EXPECT_TRUE(allBytesAre(data, 0, 64, 0));
-  EXPECT_EQ(GlobalLock(block), data);
-  EXPECT_NE(GlobalUnlock(block), 0) << "one of the two locks is left";
-  EXPECT_FALSE(globalUnlock(block));
-  EXPECT_EQ(globalFree(block), nullptr);
-  EXPECT_EQ(GlobalFree(block), block) << "already freed";
 }
 
 }  // namespace

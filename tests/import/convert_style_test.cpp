@@ -1,9 +1,17 @@
 // Style records: the display value decides the style kind, the display entry and whether
 // the conversion goes on; cell properties make a style table-like; page-break entries; the
-// order of the entries across the conversions.
+// order of the entries across the conversions. Mostly through QZ_Import; the converter is
+// also run directly over merged styles, with the state an import reuses between them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "css/parser.h"
 #include "format/layout.h"
+#include "import/style_converter.h"
+#include "platform/global_memory.h"
 #include "support/import_document.h"
 
 namespace cssfilter::testing {
@@ -184,6 +192,103 @@ TEST(StyleRecords, EntriesComeInConversionOrder) {
                        Entry::numeric(kind::kRelativeFontSize, kPercent, 150),
                        Entry::keyword(kind::kPageBreakAfter, 35)};
         }}});
+}
+
+// The import-form document in `block`, which is freed.
+ImportedDocument takeDocument(platform::GlobalHandle block) {
+  std::vector<unsigned char> bytes(platform::globalSize(block));
+  if (const void* data = platform::globalLock(block)) {
+    std::memcpy(bytes.data(), data, bytes.size());
+    platform::globalUnlock(block);
+  }
+  platform::globalFree(block);
+  return readImportDocument(ByteView(bytes.data(), bytes.size()));
+}
+
+// The records of the styles of `css`, in style order, each converted by the converter with
+// the merged style and the remembered values of the given ones; null: fresh ones for each.
+std::vector<ImportedRecord> convertStyles(const std::string& css, flat::MatchedStyle* sharedStyle,
+                                          ReadValues* sharedValues) {
+  flat::Stylesheet sheet;
+  EXPECT_EQ(parseStylesheet(css, sheet), 0);
+  std::vector<ImportedRecord> records;
+  for (flat::StyleId id = 0; id < sheet.styleCount(); ++id) {
+    flat::MatchedStyle ownStyle;
+    ReadValues ownValues;
+    flat::MatchedStyle& matched = sharedStyle != nullptr ? *sharedStyle : ownStyle;
+    ReadValues& values = sharedValues != nullptr ? *sharedValues : ownValues;
+    sheet.matchedStyle(id, matched);
+    RecordWriter writer;
+    const std::u16string name(sheet.styleName(id).begin(), sheet.styleName(id).end());
+    writer.beginRecord(name.c_str(), static_cast<std::uint32_t>(2 * (name.size() + 1)));
+    StyleConverter(matched, writer, values).convert();
+    writer.endRecord();
+    const ImportedDocument doc = takeDocument(writer.finish());
+    EXPECT_EQ(doc.problems, std::vector<std::string>{});
+    if (doc.records.size() == 1) records.push_back(doc.records[0]);
+  }
+  return records;
+}
+
+// One style through StyleConverter and the writer, without the rest of the import.
+TEST(StyleConverter, ConvertsOneMergedStyleIntoItsRecord) {
+  flat::Stylesheet sheet;
+  ASSERT_EQ(
+      parseStylesheet("td { display: table-cell; padding-left: 6pt } td { vertical-align: bottom }", sheet),
+      0);
+  const auto style = sheet.styleNamed("td");
+  ASSERT_TRUE(style.has_value());
+  flat::MatchedStyle matched;
+  sheet.matchedStyle(*style, matched);
+
+  RecordWriter writer;
+  ReadValues readValues;
+  writer.beginRecord(u"td", 6);
+  StyleConverter(matched, writer, readValues).convert();
+  writer.endRecord();
+  const ImportedDocument doc = takeDocument(writer.finish());
+  EXPECT_EQ(doc.problems, std::vector<std::string>{});
+  ASSERT_EQ(doc.records.size(), 1u);
+  ASSERT_FALSE(doc.records[0].entries.empty());
+  const ImportedEntry& display = doc.records[0].entries[0];
+  ASSERT_TRUE(display.cell.has_value());
+  EXPECT_EQ(display.cell->paddingLeft, 120);
+  EXPECT_EQ(display.cell->verticalAlign, 2);
+}
+
+// The import reuses one merged style and one set of remembered long values for all its
+// records; neither may carry anything from one style into the next. The first styles set
+// many fields and read long values (longer than 64 bytes) that later styles share or lack.
+TEST(StyleConverter, ReusedStateGivesEachStyleTheRecordItGivesAlone) {
+  const std::string zeros(70, '0');
+  const std::string css =
+      "td { display: table-cell; border-left: thick solid red; padding: 6pt;"
+      " vertical-align: top; color: #123456; font-size: 150% }\n"
+      "h1, h2 { margin-left: " +
+      zeros + "1in; text-decoration: underline " + std::string(70, ' ') +
+      "line-through; background-color: rgb(" + zeros +
+      "10, 20, 30); font-weight: bold }\n"
+      "h2 { text-decoration: none; display: inline }\n"
+      "p { text-indent: 1in }\n";
+  flat::MatchedStyle sharedStyle;
+  ReadValues sharedValues;
+  const std::vector<ImportedRecord> alone = convertStyles(css, nullptr, nullptr);
+  const std::vector<ImportedRecord> shared = convertStyles(css, &sharedStyle, &sharedValues);
+  ASSERT_EQ(alone.size(), 4u);
+  ASSERT_EQ(shared.size(), alone.size());
+  for (std::size_t i = 0; i < alone.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(differences(alone[i], shared[i]), "");
+  }
+  // The long values were read, and h2's own declarations replaced h1's.
+  EXPECT_EQ(alone[1].leftIndent, 1440);
+  EXPECT_EQ(alone[1].underline, 1);
+  EXPECT_EQ(alone[1].strikeOut, 1);
+  EXPECT_EQ(alone[2].styleKind, layout::kCharacterStyle);
+  EXPECT_EQ(alone[2].underline, 0);
+  EXPECT_EQ(alone[2].strikeOut, 0);
+  EXPECT_EQ(alone[3].firstLineIndent, 1440);
+  EXPECT_EQ(alone[3].fontWeight, 0);
 }
 
 }  // namespace
