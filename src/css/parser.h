@@ -20,7 +20,7 @@ namespace cssfilter {
 int parseStylesheet(std::string text, flat::Stylesheet& sheet);
 
 // The same reading of the zero-terminated 8-bit `text` (null counts as empty), appending
-// rule objects to `stylesheet`.
+// rule objects to `stylesheet` (the object form; see below).
 int parseStylesheet(const char* text, Stylesheet& stylesheet);
 
 // Splits the selector text data[0, size) at its commas, white space and control
@@ -34,9 +34,11 @@ void forEachSelector(char* data, std::size_t size, F&& add);
 // the values the sink receives view `data` (or texts the expansion composed).
 void cutDeclarationBlock(char* data, std::size_t size, DeclarationSink& sink);
 
-// Object forms of the two, for code that works on rule objects: a selector text split into
-// selector objects, null for an empty text; a block text into declaration objects, null for
-// an empty text.
+// Object forms of the two: a selector text split into selector objects, null for an empty
+// text; a block text into declaration objects, null for an empty text. No conversion uses
+// them, nor the object form of parseStylesheet above, nor cutDeclarationBlock outside
+// them: the import reads into the flat style sheet; these let tests look at a reading
+// object by object.
 std::unique_ptr<SelectorList> parseSelectorGroup(std::string_view selectorText);
 std::unique_ptr<DeclarationList> parseDeclarationBlock(std::string_view blockText);
 

@@ -35,7 +35,8 @@ inline constexpr BoxSideFamily kPaddingSides = {property::kPaddingTop, property:
 // the rule. The name is looked up without regard to letter case; an unknown name adds
 // nothing.
 void expandDeclaration(DeclarationSink& sink, std::string_view name, std::string_view value);
-// The same, appending declaration objects to a list.
+// The same, appending declaration objects to a list. No conversion uses it; it lets tests
+// see an expansion as objects.
 void expandDeclaration(DeclarationList& list, std::string_view name, std::string_view value);
 
 // Calls `f` with each word of a value: one pair of enclosing quotes removed, then cut at

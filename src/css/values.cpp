@@ -87,11 +87,6 @@ int borderWidthKeyword(std::string_view text) {
   return 0;
 }
 
-bool isValidValue(PropertyId id, std::string_view text) {
-  ValueId exactKeyword;
-  return isValidValue(id, text, exactKeyword);
-}
-
 bool isValidValue(PropertyId id, std::string_view text, ValueId& exactKeyword) {
   using namespace property;
   exactKeyword = value::kUnknown;

@@ -21,7 +21,8 @@ class DeclarationSink {
   ~DeclarationSink() = default;
 };
 
-// A sink that appends declaration objects to a list.
+// A sink that appends declaration objects to a list. No conversion uses it: the import's
+// sink fills the flat style sheet; this one gives tests the object form.
 class DeclarationListSink final : public DeclarationSink {
  public:
   explicit DeclarationListSink(DeclarationList& list) : list_(list) {}
@@ -36,13 +37,12 @@ class DeclarationListSink final : public DeclarationSink {
 // removed, letter case kept). A property absent from the vocabulary or a value that fails
 // its check adds nothing.
 void addDeclaration(DeclarationSink& sink, PropertyId id, std::string_view value);
-// The same by property name (letters in any case), appending to a list.
+// The same by property name (letters in any case), appending to a list; for tests.
 void addDeclaration(DeclarationList& list, std::string_view name, std::string_view value);
 
 // Whether property `id` accepts `text`, tested on a folded copy (ASCII letters in lower
-// case). Shorthands and properties the filter never reads accept nothing.
-bool isValidValue(PropertyId id, std::string_view text);
-// The same, also giving the keyword the text spells exactly (valueIdOf(text)).
+// case), and the keyword the text spells exactly (valueIdOf(text)). Shorthands and
+// properties the filter never reads accept nothing.
 bool isValidValue(PropertyId id, std::string_view text, ValueId& exactKeyword);
 
 // A number with one of the units cm, em, in, mm, pt, px, pc (lower case only) or "%": the
@@ -55,7 +55,9 @@ bool isInteger(std::string_view text);
 // case, trailing white space ignored.
 bool isColour(std::string_view text);
 // The text a shorthand stores for a word that isColour accepts: without its trailing white
-// space and, unless it starts with "#" or "rgb", with its letters folded to lower case.
+// space and, unless it starts with "#" or "rgb", with its letters folded to lower case. No
+// conversion calls it: the expansion makes the same text in a fixed buffer of its own
+// (shorthand.cpp); it states the rule for tests.
 std::string colourAsStored(std::string_view text);
 // "none" or one of the nine border styles, in any letter case.
 bool isBorderStyle(std::string_view text);

@@ -16,8 +16,6 @@ namespace cssfilter {
 
 class Exporter : public TextOutput {
  public:
-  static constexpr std::uint32_t kBufferSize = kTextBufferSize;
-
   // Stores the call's arguments; none is examined yet. `file` is the handle the text is
   // written to, or platform::invalidFileHandle() for memory output through `textOut`.
   // `byteCountOut` and `reserved4` are optional. Reads the screen's horizontal resolution.

@@ -51,6 +51,7 @@ class CssWriter {
   void closeRule();
   // Delivers the buffered text, if any, and empties the buffer.
   void flush();
+  // The bytes waiting for the next flush. No conversion asks; tests see the flush points.
   std::uint32_t bufferedBytes() const { return bufferedBytes_; }
 
  private:

@@ -28,7 +28,8 @@ std::optional<StyleTableLocation> locateStyleTable(ByteView document);
 
 // The record that starts at `offset`: a view of its `recordSize` bytes. Returns nullopt
 // when its header does not fit in `document`, when `recordSize` is smaller than the
-// 274-byte header, or when the record would end beyond the block.
+// 274-byte header, or when the record would end beyond the block. No conversion uses it
+// (the export checks each record as it walks them); tests walk tables with it.
 std::optional<ByteView> recordAt(ByteView document, std::size_t offset);
 
 }  // namespace cssfilter

@@ -1,5 +1,5 @@
-// The read-only colour table behind parseColour and isColourName, for code that needs to
-// walk it (its tests). Built while the library loads, never changed afterwards.
+// The read-only colour table behind parseColour and isColourName. No conversion walks it;
+// its tests do. Built while the library loads, never changed afterwards.
 #pragma once
 
 #include <span>

@@ -1,4 +1,6 @@
-// One CSS declaration: a property and its value text.
+// One CSS declaration of the object form of a style sheet (model/stylesheet.h), which no
+// conversion uses: a property and its value text. The import keeps its declarations in
+// the flat style sheet (flat::Declaration).
 #pragma once
 
 #include <memory>

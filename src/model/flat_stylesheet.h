@@ -100,7 +100,8 @@ class Stylesheet {
   // `value` must stay valid for the style sheet's lifetime unless it is not part of text():
   // a value outside it is copied into the arena.
   void addDeclaration(PropertyId id, std::string_view value);
-  // The same with the keyword `value` spells exactly, already known (valueIdOf(value)).
+  // The same with the keyword `value` spells exactly, already known (valueIdOf(value)). The
+  // reader always knows it; the form above, which looks it up, is for tests.
   void addDeclaration(PropertyId id, std::string_view value, ValueId keyword);
   // Keeps the rule being assembled; with `keep` false, drops it.
   void endRule(bool keep);
@@ -119,7 +120,8 @@ class Stylesheet {
 
   std::size_t styleCount() const { return styles_.size(); }
   std::string_view styleName(StyleId style) const { return styles_[style].name; }
-  // The style whose selector text is exactly `name`, if any.
+  // The style whose selector text is exactly `name`, if any. No conversion asks: the import
+  // walks the selectors, which carry their style; tests find a style by name.
   std::optional<StyleId> styleNamed(std::string_view name) const;
   // Positions in rules() of the rules with a selector of the style, in document order,
   // each rule once.
@@ -127,7 +129,8 @@ class Stylesheet {
 
   // The merge: fills `style` with the merged declarations of `id`.
   void matchedStyle(StyleId id, MatchedStyle& style) const;
-  // Every declaration of every rule of the style, in document order.
+  // Every declaration of every rule of the style, in document order. No conversion uses it:
+  // the reader's fuzz target checks the merge against it.
   std::vector<const Declaration*> matchingDeclarations(StyleId id) const;
 
  private:

@@ -1,5 +1,6 @@
 // The single creator of model objects; it chooses the concrete class of each declaration
-// and selector.
+// and selector. Only the object form of a style sheet (model/stylesheet.h) is made of these
+// objects, and no conversion uses that form: they serve tests.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,7 @@
 // Selectors. A host style is named by a selector's text, and selectors match by text
-// equality only: no specificity, no combinators.
+// equality only: no specificity, no combinators. The classes are the object form's
+// (model/stylesheet.h), which no conversion uses; the import keeps selector texts in the
+// flat style sheet and shares only SelectorKind with them.
 #pragma once
 
 #include <memory>

@@ -13,7 +13,8 @@ bool isBadReadPtr(const void* address, std::size_t bytes);
 // True when any of the `bytes` bytes at `address` cannot be written.
 bool isBadWritePtr(void* address, std::size_t bytes);
 // True when the zero-terminated text at `text` cannot be read up to its terminator or up
-// to `maxBytes` bytes, whichever comes first.
+// to `maxBytes` bytes, whichever comes first. No conversion uses it (the import copies its
+// text with copyTerminated); kept with its tests as the third of the system's probes.
 bool isBadStringPtr(const char* text, std::size_t maxBytes);
 
 // Copies caller memory that another thread may protect, free or change meanwhile: every
@@ -24,7 +25,7 @@ bool isBadStringPtr(const char* text, std::size_t maxBytes);
 // and returns how many were copied (`bytes` when all of them could be read).
 std::size_t copyReadablePrefix(void* copy, const void* address, std::size_t bytes);
 // Copies the `bytes` bytes at `address` to `copy`; false when any of them cannot be read
-// (what `copy` then holds is of no meaning).
+// (what `copy` then holds is of no meaning). No conversion uses it; its tests do.
 bool copyReadable(void* copy, const void* address, std::size_t bytes);
 // Copies the text at `text` up to its terminator, a zero unit of `unitBytes` bytes (1 or 2)
 // at a multiple of `unitBytes` from `text`, into `copy`, the terminator left out. False

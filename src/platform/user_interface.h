@@ -12,7 +12,8 @@ using CursorHandle = void*;
 CursorHandle loadWaitCursor();
 // Makes `cursor` the calling thread's current cursor; returns the previous one.
 CursorHandle setCursor(CursorHandle cursor);
-// The calling thread's current cursor.
+// The calling thread's current cursor. No conversion asks; tests check that a call leaves
+// the cursor it found.
 CursorHandle currentCursor();
 // Horizontal pixels per inch of the screen; 0 or less when the query fails.
 int screenPixelsPerInchX();

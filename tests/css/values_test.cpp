@@ -210,7 +210,8 @@ const ValidCase kValidity[] = {
 TEST(IsValidValue, FollowsThePropertyTable) {
   for (const ValidCase& c : kValidity) {
     SCOPED_TRACE(std::string(propertyNameOf(c.id)) + ": " + c.text);
-    EXPECT_EQ(isValidValue(c.id, c.text), c.valid);
+    ValueId keyword = value::kUnknown;
+    EXPECT_EQ(isValidValue(c.id, c.text, keyword), c.valid);
   }
 }
 
