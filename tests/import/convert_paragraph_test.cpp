@@ -258,7 +258,6 @@ TEST(ParagraphFormatting, WhiteSpaceAndBoxEntries) {
 
 TEST(ParagraphFormatting, NumbersTooLargeForTheirFields) {
   constexpr std::int32_t max = std::numeric_limits<std::int32_t>::max();
-  constexpr std::int32_t min = std::numeric_limits<std::int32_t>::min();
   const std::string huge = "1" + std::string(30, '0');  // 1e30
   expectRecords({
       // Twips beyond 16 bits keep their low 16 bits in the header; the entry holds all 32.
@@ -280,14 +279,14 @@ TEST(ParagraphFormatting, NumbersTooLargeForTheirFields) {
        entries({Entry::numeric(kind::kWidth, kTwips, max), Entry::numeric(kind::kTop, kPercent, max)})},
       {"p { text-indent: -" + huge + "in }",
        [](ImportedRecord& r) {
-         r.firstLineIndent = static_cast<std::int16_t>(min & 0xFFFF);  // 0
+         r.firstLineIndent = 0;  // the low 16 bits of -2^31
          r.paragraphAttributeFlags |= 0x8;
        }},
       {"p { text-indent: " + huge + "% }",
        entries({Entry::numeric(kind::kRelativeFirstLineIndent, kPercent, max)})},
-      {"p { line-height: 4000pt }",  // 80000 twips: low 15 bits kept under the twips bit
+      {"p { line-height: 4000pt }",  // 80000 twips = 0x13880: 0x3880 kept under the twips bit
        [](ImportedRecord& r) {
-         r.lineSpacing = 0x8000 | (80000 & 0xFFFF);
+         r.lineSpacing = 0xB880;
          r.paragraphAttributeFlags |= 0x40;
        }},
       {"p { line-height: " + huge + "em }",
@@ -295,10 +294,10 @@ TEST(ParagraphFormatting, NumbersTooLargeForTheirFields) {
          r.lineSpacing = 0xFFFF;
          r.paragraphAttributeFlags |= 0x40;
        }},
-      // -(2000pt) = -40000 twips, whose low 16 bits read as a positive height.
+      // -(2000pt) = -40000 twips, whose low 16 bits (0x63C0) read as a positive height.
       {"p { font-size: 2000pt }",
        [](ImportedRecord& r) {
-         r.fontHeight = static_cast<std::int16_t>(-40000 & 0xFFFF);
+         r.fontHeight = 25536;
          r.attributeFlags |= 0x2;
        }},
       {"p { font-size: " + huge + "em }", entries({Entry::numeric(kind::kRelativeFontSize, kPercent, max)})},

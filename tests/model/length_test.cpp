@@ -122,12 +122,10 @@ TEST(ParseLength, DigitRunsTooLongForADouble) {
 }
 
 TEST(FontSizeStep, PositionAroundMedium) {
+  // Letter case is ignored, as parseLength ignores it.
   const std::pair<const char*, int> cases[] = {
       {"xx-small", -3}, {"x-small", -2}, {"small", -1}, {"medium", 0}, {"large", 1},   {"x-large", 2},
-      {"xx-large", 3},  {"", 0},         {"larger", 0}, {"12pt", 0},   {"X-LARGE", 2},  // letter case is
-                                                                                        // ignored, as
-                                                                                        // parseLength ignores
-                                                                                        // it
+      {"xx-large", 3},  {"", 0},         {"larger", 0}, {"12pt", 0},   {"X-LARGE", 2},
   };
   for (const auto& [text, step] : cases) {
     SCOPED_TRACE(text);

@@ -140,13 +140,15 @@ TEST(IsNumericChar, OnlyDigitsAndFullStop) {
 // Value access turns a font-size keyword into its position: the list must be the seven
 // absolute sizes, smallest first, each a known keyword.
 TEST(FontSizeKeywords, SmallestFirstAndAllKnown) {
-  ASSERT_EQ(kFontSizeKeywords.size(), 7u);
-  EXPECT_EQ(kFontSizeKeywords[0], "xx-small");
-  EXPECT_EQ(kFontSizeKeywords[3], "medium");
-  EXPECT_EQ(kFontSizeKeywords[6], "xx-large");
+  const std::pair<std::string_view, ValueId> expected[] = {
+      {"xx-small", 12}, {"x-small", 13}, {"small", 14},    {"medium", 15},
+      {"large", 16},    {"x-large", 17}, {"xx-large", 18},
+  };
+  ASSERT_EQ(kFontSizeKeywords.size(), std::size(expected));
   for (std::size_t i = 0; i < kFontSizeKeywords.size(); ++i) {
-    SCOPED_TRACE(std::string(kFontSizeKeywords[i]));
-    EXPECT_EQ(valueIdOf(kFontSizeKeywords[i]), value::kXxSmall + static_cast<int>(i));
+    SCOPED_TRACE(i);
+    EXPECT_EQ(kFontSizeKeywords[i], expected[i].first);
+    EXPECT_EQ(valueIdOf(kFontSizeKeywords[i]), expected[i].second);
   }
 }
 
