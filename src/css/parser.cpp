@@ -62,27 +62,41 @@ class BlockCutter {
   BlockCutter(char* data, std::size_t write, DeclarationSink& sink)
       : data_(data), write_(write), nameStart_(write), nameEnd_(write), valueStart_(write), sink_(sink) {}
 
-  // Takes the characters of text[from, size) up to the first block stop; returns where it
-  // stopped. Each character is read before anything is written over it.
-  std::size_t takeUntilStop(const char* text, std::size_t from, std::size_t size) {
-    return take<true>(text, from, size);
+  // Takes the characters of text[from, size) up to the first block stop that ends a run
+  // (scan::endsRun), passing over control characters, which the scanner drops, and adding
+  // their number to `dropped`; returns where it stopped. Each character is read before
+  // anything is written over it.
+  std::size_t takeUntilStop(const char* text, std::size_t from, std::size_t size, std::size_t& dropped) {
+    return take<true>(text, from, size, dropped);
   }
   // Takes `count` characters at `characters`, block stops included.
-  void takeRun(const char* characters, std::size_t count) { take<false>(characters, 0, count); }
+  void takeRun(const char* characters, std::size_t count) {
+    std::size_t dropped = 0;
+    take<false>(characters, 0, count, dropped);
+  }
 
  private:
   // The state lives in locals while characters are taken: a store through the text could
   // otherwise be taken to change it, and it would be read again for every character.
   template <bool StopAtBlockStop>
-  std::size_t take(const char* text, std::size_t from, std::size_t size) {
+  std::size_t take(const char* text, std::size_t from, std::size_t size, std::size_t& dropped) {
     char* const out = data_;
     std::size_t write = write_;
     unsigned char kept = kept_;
+    std::size_t droppedHere = 0;
     std::size_t i = from;
     for (; i < size; ++i) {
       const char c = text[i];
       const unsigned char kind = kChars.kind[static_cast<unsigned char>(c)];
-      if (StopAtBlockStop && (kind & kBlockStop) != 0) break;
+      // What the scanner would do at a stop, done here where it only drops a control
+      // character or hands over a "/", "<" or "-" that starts no comment or marker.
+      if (StopAtBlockStop && (kind & kBlockStop) != 0) {
+        if (isControl(c)) {
+          ++droppedHere;
+          continue;
+        }
+        if (scan::endsRun(c, text + i, size - i)) break;
+      }
       if ((kind & kept) != 0) {
         out[write++] = c;
       } else if (c == ':') {
@@ -102,6 +116,7 @@ class BlockCutter {
     }
     write_ = write;
     kept_ = kept;
+    dropped += droppedHere;
     return i;
   }
 

@@ -30,12 +30,26 @@ void StylesheetReader::collectRun(bool selector) {
   const std::size_t size = size_;
   std::size_t read = cursor_;
   std::size_t write = unitEnd_;
+  // Of the stops, those the caller would only drop (white space and control characters in
+  // a selector text, control characters in a block text) are dropped here, and a "/", "<"
+  // or "-" that starts no comment or marker is collected here: the run ends only where the
+  // unit ends, where a comment or marker starts, or, in a selector text, at an "@".
+  const auto dropped = [selector](char c) { return isControl(c) || (selector && isWhiteSpace(c)); };
   if (write == read) {
     // Nothing dropped yet: the run is where it belongs and needs no stores.
-    while (read < size && !stops[data[read]]) ++read;
+    for (; read < size; ++read) {
+      const char c = data[read];
+      if (stops[c] && (dropped(c) || scan::endsRun(c, data + read, size - read))) break;
+    }
     write = read;
-  } else {
-    while (read < size && !stops[data[read]]) data[write++] = data[read++];
+  }
+  for (; read < size; ++read) {
+    const char c = data[read];
+    if (stops[c]) {
+      if (dropped(c)) continue;
+      if (scan::endsRun(c, data + read, size - read)) break;
+    }
+    data[write++] = c;
   }
   cursor_ = read;
   unitEnd_ = write;

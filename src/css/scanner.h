@@ -35,6 +35,33 @@ struct StopTable {
 inline constexpr StopTable kSelectorStops(true);
 inline constexpr StopTable kBlockStops(false);
 
+// True when a comment or marker the scanner skips starts at `at`, with `left` characters
+// (at least one) from there to the end: "/*", or, with at least five characters left,
+// "<!--" or "-->". Reads no further than those characters.
+constexpr bool startsSkipped(const char* at, std::size_t left) {
+  switch (at[0]) {
+    case '/':
+      return left >= 2 && at[1] == '*';
+    case '<':
+      return left >= 5 && at[1] == '!' && at[2] == '-' && at[3] == '-';
+    case '-':
+      return left >= 5 && at[1] == '-' && at[2] == '>';
+    default:
+      return false;
+  }
+}
+
+// True when the stop `c` at `at`, with `left` characters from there to the end, ends a
+// run: every stop does but "/", "<" and "-", which end one only where they start a comment
+// or marker (as startsSkipped tells); otherwise they are collected like any other
+// character. "-", by far the most frequent of them, is tried first.
+constexpr bool endsRun(char c, const char* at, std::size_t left) {
+  if (c == '-') return left >= 5 && at[1] == '-' && at[2] == '>';
+  if (c == '/') return left >= 2 && at[1] == '*';
+  if (c == '<') return left >= 5 && at[1] == '!' && at[2] == '-' && at[3] == '-';
+  return true;
+}
+
 }  // namespace scan
 
 // What the last step read; the numbers are part of the design.
@@ -76,8 +103,10 @@ class StylesheetReader {
 
   // A step in state SelectorRead or AtRule, exactly as scanStep, that hands the characters
   // the block text would collect to `take`, in order, instead of collecting them:
-  // take.takeRun(data, from, size) takes the characters from `from` up to the first block
-  // stop (scan::kBlockStops) or `size` and returns where it stopped; take.takeRun(p, 1)
+  // take.takeUntilStop(data, from, size, dropped) takes the characters from `from` up to
+  // the first block stop (scan::kBlockStops) that ends a run (scan::endsRun), or `size`,
+  // passing over control characters and adding their number to `dropped`, and returns
+  // where it stopped; it may also stop earlier, at any block stop. take.takeRun(p, 1)
   // takes the one character at p. The block text is then empty, and takenCount() tells how
   // many characters it would have held.
   template <typename Take>
@@ -135,8 +164,9 @@ void StylesheetReader::scanStepInto(Take& take) {
   const std::size_t size = size_;
   std::size_t position = cursor_;
   while (position < size) {
-    const std::size_t run = take.takeUntilStop(data, position, size);
-    taken_ += run - position;
+    std::size_t dropped = 0;
+    const std::size_t run = take.takeUntilStop(data, position, size, dropped);
+    taken_ += run - position - dropped;
     position = run;
     if (position >= size) break;
     const char c = data[position];

@@ -68,6 +68,13 @@ const SheetCase kSheets[] = {
     {"p { fo nt-size: 12pt }", {"p {font-size:12pt}"}},
     {"p { COLOR: Blue; colour: blue }", {"p {color:Blue}"}},
     {"p { *zoom: 1; _color: red }", {"p {color:red}"}},  // "_" is not a name character
+    // Tabs and line feeds are dropped, not replaced: a block of nothing else is empty.
+    {"p {\n\t}", {}},
+    {"p {\n\tcolor:\nred;\n\tfont-family: a\n b\n}", {"p {color:red|font-family:a b}"}},
+    // "-", "/" and "<" are ordinary characters wherever they start no comment or marker.
+    {"a-b, c/d, e<f, g--h {margin-left: -1px; font-family: a/b, <c>-d}",
+     {"a-b,c/d,e<f,g--h {margin-left:-1px|font-family:a/b}"}},
+    {"p-/*x*/q {margin-/**/left: -/**/1px}", {"p-q {margin-left:-1px}"}},
 };
 
 TEST(ParseStylesheet, AssemblesRules) {
