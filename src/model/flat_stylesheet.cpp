@@ -62,16 +62,41 @@ std::string_view TextArena::keep(std::string_view text) {
 
 namespace {
 
-// How many times `c` occurs in `text`.
-std::size_t countOf(const std::string& text, char c) {
-  std::size_t count = 0;
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  while (const void* found = std::memchr(at, c, static_cast<std::size_t>(end - at))) {
-    ++count;
-    at = static_cast<const char*>(found) + 1;
+// How many times "{" and "," occur in `text`, counted in one pass: sixteen bytes at a time
+// where the compiler offers vectors of bytes, each lane counting up to 255 before the lanes
+// are summed. A search per occurrence instead costs a call every few dozen bytes.
+struct BraceAndCommaCounts {
+  std::size_t braces = 0, commas = 0;
+};
+
+BraceAndCommaCounts countBracesAndCommas(const std::string& text) {
+  BraceAndCommaCounts counts;
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t left = text.size();
+#if defined(__GNUC__)
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  const Bytes brace = Bytes{} + static_cast<unsigned char>('{');
+  const Bytes comma = Bytes{} + static_cast<unsigned char>(',');
+  while (left >= 16) {
+    Bytes braces = {}, commas = {};
+    for (int round = 0; round < 255 && left >= 16; ++round, at += 16, left -= 16) {
+      Bytes bytes;
+      std::memcpy(&bytes, at, 16);
+      // A lane that matches compares as all ones: subtracting it adds one.
+      braces -= reinterpret_cast<Bytes>(bytes == brace);
+      commas -= reinterpret_cast<Bytes>(bytes == comma);
+    }
+    for (int lane = 0; lane < 16; ++lane) {
+      counts.braces += braces[lane];
+      counts.commas += commas[lane];
+    }
   }
-  return count;
+#endif
+  for (; left > 0; ++at, --left) {
+    counts.braces += *at == '{';
+    counts.commas += *at == ',';
+  }
+  return counts;
 }
 
 // `count` records of `T`, but no more than take up `limit` bytes.
@@ -99,8 +124,7 @@ void Stylesheet::reserveForText() {
   // they can only overstate; the bound keeps a text of nothing but braces and commas from
   // reserving more than a few times its own size.
   const std::size_t limit = 2 * text_.size();
-  const std::size_t blocks = countOf(text_, '{');
-  const std::size_t commas = countOf(text_, ',');
+  const auto [blocks, commas] = countBracesAndCommas(text_);
   rules_.reserve(boundedCount<Rule>(blocks, limit));
   selectors_.reserve(boundedCount<Selector>(blocks + commas, limit));
   styles_.reserve(boundedCount<Style>(blocks + commas, limit));
