@@ -36,9 +36,9 @@ using cssfilter::testing::BuiltDocument;
 using cssfilter::testing::Bytes;
 using cssfilter::testing::TempFile;
 namespace layout = cssfilter::layout;
-using H = layout::RecordHeader;
-using T = layout::StyleTable;
-using X = layout::ExportHeader;
+using RecordHeader = layout::RecordHeader;
+using StyleTable = layout::StyleTable;
+using ExportHeader = layout::ExportHeader;
 
 enum class Field : std::uint8_t {
   RecordSize,
@@ -120,63 +120,65 @@ class Editor {
 
     switch (field) {
       case Field::RecordSize:
-        return write<H::RecordSize>(record, mode, value, bytes_.size() - record);
+        return write<RecordHeader::RecordSize>(record, mode, value, bytes_.size() - record);
       case Field::StyleKind:
-        return write<H::StyleKind>(record, mode, value, 3);
+        return write<RecordHeader::StyleKind>(record, mode, value, 3);
       case Field::ParentIndex:
-        return write<H::ParentIndex>(record, mode, value, position, records);
+        return write<RecordHeader::ParentIndex>(record, mode, value, position, records);
       case Field::NameLength:
-        return write<H::NameLength>(record, mode, value, recordBytes(record) - H::size);
+        return write<RecordHeader::NameLength>(record, mode, value, recordBytes(record) - RecordHeader::size);
       case Field::AttributeFlags:
-        return write<H::AttributeFlags>(record, mode, value, 0x1FF);
+        return write<RecordHeader::AttributeFlags>(record, mode, value, 0x1FF);
       case Field::FontHeight:
-        return write<H::FontHeight>(record, mode, value, 0x8000);
+        return write<RecordHeader::FontHeight>(record, mode, value, 0x8000);
       case Field::ParagraphFlags:
-        return write<H::ParagraphFlags>(record, mode, value, 0xC0FF);
+        return write<RecordHeader::ParagraphFlags>(record, mode, value, 0xC0FF);
       case Field::LineSpacing:
-        return write<H::LineSpacing>(record, mode, value, 0x8000);
+        return write<RecordHeader::LineSpacing>(record, mode, value, 0x8000);
       case Field::BorderFlags:
-        return write<H::BorderFlags>(record, mode, value, 0x4F);
+        return write<RecordHeader::BorderFlags>(record, mode, value, 0x4F);
       case Field::BorderWidth:
-        return write<H::BorderWidth>(record, mode, value, 0);
+        return write<RecordHeader::BorderWidth>(record, mode, value, 0);
       case Field::BorderDistance:
-        return write<H::BorderDistance>(record, mode, value, 0);
+        return write<RecordHeader::BorderDistance>(record, mode, value, 0);
       case Field::ListType:
-        return write<H::ListType>(record, mode, value, 8);
+        return write<RecordHeader::ListType>(record, mode, value, 8);
       case Field::BulletChar:
-        return write<H::BulletChar>(record, mode, value, 0x7F);
+        return write<RecordHeader::BulletChar>(record, mode, value, 0x7F);
       case Field::TextColour:
-        if (argument & 0x80) return write<H::BackColour>(record, mode, value, layout::kBackColourNotSet);
-        return write<H::TextColour>(record, mode, value, layout::kTextColourNotSet);
+        if (argument & 0x80)
+          return write<RecordHeader::BackColour>(record, mode, value, layout::kBackColourNotSet);
+        return write<RecordHeader::TextColour>(record, mode, value, layout::kTextColourNotSet);
       case Field::FaceName: {
         const std::size_t length = (value >> 8) % 41;
-        for (std::size_t i = 0; i < length; ++i) put(record + H::faceNameOffset + i, 1, value & 0xFF);
+        for (std::size_t i = 0; i < length; ++i)
+          put(record + RecordHeader::faceNameOffset + i, 1, value & 0xFF);
         return;
       }
       case Field::NameUnit: {
-        const std::size_t units = (recordBytes(record) - H::size) / 2 + 2;
-        return put(record + H::nameOffset + 2 * ((value >> 16) % units), 2, value & 0xFFFF);
+        const std::size_t units = (recordBytes(record) - RecordHeader::size) / 2 + 2;
+        return put(record + RecordHeader::nameOffset + 2 * ((value >> 16) % units), 2, value & 0xFFFF);
       }
       case Field::Version:
-        return write<X::Version>(0, mode, value, layout::kMaxVersion);
+        return write<ExportHeader::Version>(0, mode, value, layout::kMaxVersion);
       case Field::SectionCount:
-        return write<X::SectionCount>(0, mode, value, seed_.sectionOffsets.size());
+        return write<ExportHeader::SectionCount>(0, mode, value, seed_.sectionOffsets.size());
       case Field::SectionOffset:
-        return write<X::SectionOffset>(0, mode, value, bytes_.size());
+        return write<ExportHeader::SectionOffset>(0, mode, value, bytes_.size());
       case Field::EntryCount:
-        return write<X::EntryCount>(0, mode, value, seed_.entryOffsets.size());
+        return write<ExportHeader::EntryCount>(0, mode, value, seed_.entryOffsets.size());
       case Field::EntryOffset:
-        return write<X::EntryOffset>(0, mode, value, bytes_.size());
+        return write<ExportHeader::EntryOffset>(0, mode, value, bytes_.size());
       case Field::TableLength:
-        return write<T::TableLength>(table, mode, value, bytes_.size() - table);
+        return write<StyleTable::TableLength>(table, mode, value, bytes_.size() - table);
       case Field::BaseLength:
-        return write<T::BaseLength>(table, mode, value, bytes_.size() - table);
+        return write<StyleTable::BaseLength>(table, mode, value, bytes_.size() - table);
       case Field::ExtraLengthA:
-        return write<T::ExtraLengthA>(table, mode, value, 0);
+        return write<StyleTable::ExtraLengthA>(table, mode, value, 0);
       case Field::ExtraLengthB:
-        return write<T::ExtraLengthB>(table, mode, value, 0);
+        return write<StyleTable::ExtraLengthB>(table, mode, value, 0);
       case Field::StyleCount:
-        return write<T::StyleCount>(table, mode, value, records, records);
+        return write<StyleTable::StyleCount>(table, mode, value, records, records);
       case Field::SectionTag:
         return write<layout::NamedSection::Tag>(section, mode, value,
                                                 std::uint32_t{layout::NamedSection::kTagHigh} << 16);

@@ -55,7 +55,7 @@ using cssfilter::testing::GlobalBlock;
 using cssfilter::testing::HostDocumentBuilder;
 using cssfilter::testing::StyleRecord;
 namespace layout = cssfilter::layout;
-using H = layout::RecordHeader;
+using RecordHeader = layout::RecordHeader;
 
 // The records of an import-form document, with their names in ANSI text.
 struct Imported {
@@ -67,7 +67,7 @@ struct Imported {
 std::string ansiName(ByteView doc, std::size_t record, std::uint16_t nameLength) {
   std::u16string wide;
   for (std::size_t i = 0; i + 2 < nameLength; i += 2)
-    wide.push_back(static_cast<char16_t>(*doc.readAt<std::uint16_t>(record + H::nameOffset + i)));
+    wide.push_back(static_cast<char16_t>(*doc.readAt<std::uint16_t>(record + RecordHeader::nameOffset + i)));
   if (wide.empty()) return {};
   std::string ansi(wide.size() * 2 + 1, '\0');
   const int bytes = cssfilter::platform::wideToAnsi(wide.data(), static_cast<int>(wide.size()), ansi.data(),
@@ -98,9 +98,9 @@ std::optional<Imported> importText(std::string text) {
   imported.count = *count;
   std::size_t offset = layout::kFirstRecordOffset;
   for (std::uint32_t i = 0; i < *count; ++i) {
-    const auto recordSize = doc.read<H::RecordSize>(offset);
-    const auto nameLength = doc.read<H::NameLength>(offset);
-    check(recordSize && nameLength && *recordSize >= H::size + *nameLength &&
+    const auto recordSize = doc.read<RecordHeader::RecordSize>(offset);
+    const auto nameLength = doc.read<RecordHeader::NameLength>(offset);
+    check(recordSize && nameLength && *recordSize >= RecordHeader::size + *nameLength &&
           offset + *recordSize <= *blockSize);
     imported.names.push_back(ansiName(doc, offset, *nameLength));
     offset += *recordSize;

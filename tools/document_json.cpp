@@ -530,13 +530,13 @@ Bytes exportFormBytes(Fields& top) {
   expectField<std::uint16_t>(
       top, "entryCount", loadLittleEndian<std::uint16_t>(document.data() + ExportHeader::EntryCount::offset));
 
-  using T = layout::StyleTable;
+  using StyleTable = layout::StyleTable;
   Fields table(top.get("styleTable"), "styleTable");
   const std::uint16_t base = table.optionalInteger<std::uint16_t>("baseLength").value_or(40);
   const std::uint16_t extraA = table.optionalInteger<std::uint16_t>("extraLengthA").value_or(0);
   const std::uint16_t extraB = table.optionalInteger<std::uint16_t>("extraLengthB").value_or(0);
-  const std::size_t headerLength = T::firstRecordBase + std::size_t{base} + extraA + extraB;
-  if (headerLength < T::StyleCount::end)
+  const std::size_t headerLength = StyleTable::firstRecordBase + std::size_t{base} + extraA + extraB;
+  if (headerLength < StyleTable::StyleCount::end)
     refuse("styleTable", "the three lengths place the first record inside the table header");
   Bytes tableHeader(headerLength, 0);
   if (table.has("headerBytes")) {
@@ -547,14 +547,14 @@ Bytes exportFormBytes(Fields& top) {
   std::size_t count = 0;
   const Bytes records = recordsBytes(top, count);
   const MutableByteView tableView(tableHeader.data(), tableHeader.size());
-  tableView.write<T::BaseLength>(base);
-  tableView.write<T::ExtraLengthA>(extraA);
-  tableView.write<T::ExtraLengthB>(extraB);
+  tableView.write<StyleTable::BaseLength>(base);
+  tableView.write<StyleTable::ExtraLengthA>(extraA);
+  tableView.write<StyleTable::ExtraLengthB>(extraB);
   const std::size_t tableLength = headerLength + records.size();
   if (tableLength > 0xFFFFFFFFu) refuse("styleTable", "too large");
-  tableView.write<T::TableLength>(
+  tableView.write<StyleTable::TableLength>(
       table.optionalInteger<std::uint32_t>("tableLength").value_or(static_cast<std::uint32_t>(tableLength)));
-  tableView.write<T::StyleCount>(
+  tableView.write<StyleTable::StyleCount>(
       table.optionalInteger<std::uint16_t>("styleCount").value_or(static_cast<std::uint16_t>(count)));
   table.checkNoOthers();
   document.insert(document.end(), tableHeader.begin(), tableHeader.end());

@@ -233,15 +233,16 @@ std::string cellBlock(ByteView cell) {
   length("paddingTop", cell.read<Cell::PaddingTop>());
   length("paddingRight", cell.read<Cell::PaddingRight>());
   length("paddingBottom", cell.read<Cell::PaddingBottom>());
-  if (const auto v = cell.read<Cell::BackColour>(); v && *v != 0) add("backColour", colour(*v));
-  if (const auto v = cell.read<Cell::VerticalAlign>(); v && *v != 0) {
-    const names::NamedValue* row = names::find(names::kVerticalAligns, *v);
-    add("verticalAlign", decimal(*v) + (row ? " (" + std::string(row->text) + ")" : ""));
+  if (const auto value = cell.read<Cell::BackColour>(); value && *value != 0)
+    add("backColour", colour(*value));
+  if (const auto value = cell.read<Cell::VerticalAlign>(); value && *value != 0) {
+    const names::NamedValue* row = names::find(names::kVerticalAligns, *value);
+    add("verticalAlign", decimal(*value) + (row ? " (" + std::string(row->text) + ")" : ""));
   }
   for (std::size_t i = Cell::VerticalAlign::end; i < Cell::Flags::offset; ++i)
     if (cell.data()[i] != 0) add("unused byte " + decimal(i), decimal(cell.data()[i]));
-  if (const auto v = cell.read<Cell::Flags>(); v && *v != 0)
-    add("flags", hex(*v, 4) + " (" + bitNames(*v, names::kCellFlags) + ")");
+  if (const auto value = cell.read<Cell::Flags>(); value && *value != 0)
+    add("flags", hex(*value, 4) + " (" + bitNames(*value, names::kCellFlags) + ")");
   return text;
 }
 
@@ -396,30 +397,30 @@ void clearFaceNames(MutableByteView record) {
     record.writeAt<std::uint8_t>(Header::FaceNameWide::offset + i, 0);
 }
 
-namespace pa = layout::paragraph_attribute;
-namespace ca = layout::attribute;
+namespace paragraph_attribute = layout::paragraph_attribute;
+namespace attribute = layout::attribute;
 const HostDefault kHostDefaults[] = {
-    {false, ca::kFaceName, clearFaceNames},
-    {false, ca::kFontHeight, reset<Header::FontHeight, 0>},
-    {false, ca::kFontWeight, reset<Header::FontWeight, 0>},
-    {false, ca::kItalic, reset<Header::Italic, 0>},
-    {false, ca::kUnderline, reset<Header::Underline, 0>},
-    {false, ca::kStrikeOut, reset<Header::StrikeOut, 0>},
-    {false, ca::kTextColour, reset<Header::TextColour, layout::kTextColourNotSet>},
-    {false, ca::kBackColour, reset<Header::BackColour, layout::kBackColourNotSet>},
-    {true, pa::kParagraphFlags, reset<Header::ParagraphFlags, 0>},
-    {true, pa::kLeftIndent, reset<Header::LeftIndent, 0>},
-    {true, pa::kRightIndent, reset<Header::RightIndent, 0>},
-    {true, pa::kFirstLineIndent, reset<Header::FirstLineIndent, 0>},
-    {true, pa::kSpaceBefore, reset<Header::SpaceBefore, 0>},
-    {true, pa::kSpaceAfter, reset<Header::SpaceAfter, 0>},
-    {true, pa::kLineSpacing, reset<Header::LineSpacing, 0>},  // no line-height
-    {true, pa::kListType, reset<Header::ListType, layout::list_type::kNoList>},
-    {true, pa::kListWordC, reset<Header::ListWordC, 0>},
-    {true, pa::kBulletChar, reset<Header::BulletChar, 0>},
-    {true, pa::kBulletWord, reset<Header::BulletWord, 0>},
-    {true, pa::kListByte, reset<Header::ListByte, 0>},
-    {true, pa::kNumberingStart, reset<Header::NumberingStart, 0>},
+    {false, attribute::kFaceName, clearFaceNames},
+    {false, attribute::kFontHeight, reset<Header::FontHeight, 0>},
+    {false, attribute::kFontWeight, reset<Header::FontWeight, 0>},
+    {false, attribute::kItalic, reset<Header::Italic, 0>},
+    {false, attribute::kUnderline, reset<Header::Underline, 0>},
+    {false, attribute::kStrikeOut, reset<Header::StrikeOut, 0>},
+    {false, attribute::kTextColour, reset<Header::TextColour, layout::kTextColourNotSet>},
+    {false, attribute::kBackColour, reset<Header::BackColour, layout::kBackColourNotSet>},
+    {true, paragraph_attribute::kParagraphFlags, reset<Header::ParagraphFlags, 0>},
+    {true, paragraph_attribute::kLeftIndent, reset<Header::LeftIndent, 0>},
+    {true, paragraph_attribute::kRightIndent, reset<Header::RightIndent, 0>},
+    {true, paragraph_attribute::kFirstLineIndent, reset<Header::FirstLineIndent, 0>},
+    {true, paragraph_attribute::kSpaceBefore, reset<Header::SpaceBefore, 0>},
+    {true, paragraph_attribute::kSpaceAfter, reset<Header::SpaceAfter, 0>},
+    {true, paragraph_attribute::kLineSpacing, reset<Header::LineSpacing, 0>},  // no line-height
+    {true, paragraph_attribute::kListType, reset<Header::ListType, layout::list_type::kNoList>},
+    {true, paragraph_attribute::kListWordC, reset<Header::ListWordC, 0>},
+    {true, paragraph_attribute::kBulletChar, reset<Header::BulletChar, 0>},
+    {true, paragraph_attribute::kBulletWord, reset<Header::BulletWord, 0>},
+    {true, paragraph_attribute::kListByte, reset<Header::ListByte, 0>},
+    {true, paragraph_attribute::kNumberingStart, reset<Header::NumberingStart, 0>},
 };
 
 // The style name up to its terminator as UTF-16 units, never beyond nameLength or the record.
@@ -583,22 +584,22 @@ ExportWalk walkExportDocument(ByteView document) {
     }
     position = *at;
   }
-  using T = layout::StyleTable;
-  if (!document.contains(position, T::StyleCount::end))
+  using StyleTable = layout::StyleTable;
+  if (!document.contains(position, StyleTable::StyleCount::end))
     return fail("the style table header at offset " + decimal(position) + " does not fit");
   walk.hasTable = true;
   walk.tableOffset = position;
-  walk.tableLength = *document.read<T::TableLength>(position);
-  walk.baseLength = *document.read<T::BaseLength>(position);
-  walk.extraLengthA = *document.read<T::ExtraLengthA>(position);
-  walk.extraLengthB = *document.read<T::ExtraLengthB>(position);
-  walk.styleCount = *document.read<T::StyleCount>(position);
-  if (walk.tableLength <= T::kMinTableLength || walk.styleCount == 0) {
+  walk.tableLength = *document.read<StyleTable::TableLength>(position);
+  walk.baseLength = *document.read<StyleTable::BaseLength>(position);
+  walk.extraLengthA = *document.read<StyleTable::ExtraLengthA>(position);
+  walk.extraLengthB = *document.read<StyleTable::ExtraLengthB>(position);
+  walk.styleCount = *document.read<StyleTable::StyleCount>(position);
+  if (walk.tableLength <= StyleTable::kMinTableLength || walk.styleCount == 0) {
     walk.noStyles = true;
     return walk;
   }
-  const auto first = advance(
-      position, T::firstRecordBase + std::uint64_t{walk.baseLength} + walk.extraLengthA + walk.extraLengthB);
+  const auto first = advance(position, StyleTable::firstRecordBase + std::uint64_t{walk.baseLength} +
+                                           walk.extraLengthA + walk.extraLengthB);
   if (!first) return fail("the first record lies outside the document");
   walk.firstRecordOffset = *first;
   walk.records = walkRecords(document, *first, walk.styleCount, walk.error);

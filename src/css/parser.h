@@ -44,8 +44,8 @@ std::unique_ptr<DeclarationList> parseDeclarationBlock(std::string_view blockTex
 
 // Characters that never enter a selector: white space and control characters.
 constexpr bool isDroppedFromSelector(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u <= 0x20 || u == 0x7F;
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= 0x20 || byte == 0x7F;
 }
 
 template <typename F>

@@ -62,12 +62,12 @@ const ColourTable kColourTable;
 // Six characters read as one base-16 number up to the first that is not a hex digit; the
 // digits read so far make the number, whose bytes are red, green, blue from the top.
 std::uint32_t hexColour(std::string_view six) {
-  std::uint32_t v = 0;
+  std::uint32_t number = 0;
   for (char c : six) {
     if (!isHexDigit(c)) break;
-    v = v * 16 + hexDigitValue(c);
+    number = number * 16 + hexDigitValue(c);
   }
-  return ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) * 256 + (v & 0xFF) * 65536;
+  return ((number >> 16) & 0xFF) + ((number >> 8) & 0xFF) * 256 + (number & 0xFF) * 65536;
 }
 
 // "#rrggbb", or "#rgb" with each digit doubled.
@@ -90,50 +90,50 @@ std::uint32_t rgbForm(std::string_view text) {
   constexpr std::uint64_t kNumberCap = 10'000'000'000'000;
   constexpr std::uint64_t kDivisorCap = 1'000'000'000;
   const std::size_t size = text.size();
-  std::size_t p = 0;
+  std::size_t position = 0;
   bool percent = false;
   std::uint32_t result = 0;
-  const auto addDigit = [&](std::uint64_t n, char c) {
-    const std::uint64_t next = n * 10 + static_cast<std::uint64_t>(c - '0');
+  const auto addDigit = [&](std::uint64_t number, char c) {
+    const std::uint64_t next = number * 10 + static_cast<std::uint64_t>(c - '0');
     return next < kNumberCap ? next : kNumberCap;
   };
   for (int i = 0; i < 3; ++i) {
-    while (p < size && isWhiteSpace(text[p])) ++p;
-    if (p >= size || !isDigit(text[p])) return kNotAColour;
-    std::uint64_t n = 0;
+    while (position < size && isWhiteSpace(text[position])) ++position;
+    if (position >= size || !isDigit(text[position])) return kNotAColour;
+    std::uint64_t numerator = 0;
     std::uint64_t divisor = 100;
-    while (p < size && isDigit(text[p])) n = addDigit(n, text[p++]);
-    if (p >= size) return kNotAColour;
-    if (text[p] == '.') {
+    while (position < size && isDigit(text[position])) numerator = addDigit(numerator, text[position++]);
+    if (position >= size) return kNotAColour;
+    if (text[position] == '.') {
       if (i == 0) {
         percent = true;
       } else if (!percent) {
         return kNotAColour;
       }
-      ++p;
-      if (p >= size || !isDigit(text[p])) return kNotAColour;
-      for (; p < size && isDigit(text[p]); ++p) {
+      ++position;
+      if (position >= size || !isDigit(text[position])) return kNotAColour;
+      for (; position < size && isDigit(text[position]); ++position) {
         if (divisor >= kDivisorCap) continue;
-        n = addDigit(n, text[p]);
+        numerator = addDigit(numerator, text[position]);
         divisor *= 10;
       }
-      if (p >= size) return kNotAColour;
+      if (position >= size) return kNotAColour;
     }
-    if (text[p] == '%') {
+    if (text[position] == '%') {
       if (i == 0) {
         percent = true;
       } else if (!percent) {
         return kNotAColour;
       }
-      ++p;
+      ++position;
     }
-    if (percent) n = (n * 255 + divisor / 2) / divisor;
-    const std::uint32_t component = n > 255 ? 255 : static_cast<std::uint32_t>(n);
+    if (percent) numerator = (numerator * 255 + divisor / 2) / divisor;
+    const std::uint32_t component = numerator > 255 ? 255 : static_cast<std::uint32_t>(numerator);
     result += component << (8 * i);
     if (i == 2) break;  // what follows the third component is not examined
-    while (p < size && isWhiteSpace(text[p])) ++p;
-    if (p >= size || text[p] != ',') return kNotAColour;
-    ++p;
+    while (position < size && isWhiteSpace(text[position])) ++position;
+    if (position >= size || text[position] != ',') return kNotAColour;
+    ++position;
   }
   return result;
 }

@@ -6,14 +6,14 @@ namespace cssfilter {
 
 // Tab, line feed, vertical tab, form feed, carriage return and the space.
 constexpr bool isWhiteSpace(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 0x09 && u <= 0x0D) || u == 0x20;
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte >= 0x09 && byte <= 0x0D) || byte == 0x20;
 }
 
 // 0x00 to 0x1F and 0x7F; tab, line feed and carriage return are control characters.
 constexpr bool isControl(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u <= 0x1F || u == 0x7F;
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= 0x1F || byte == 0x7F;
 }
 
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }

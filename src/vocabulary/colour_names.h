@@ -30,15 +30,16 @@ inline constexpr std::array kColourNames = {
 };
 
 inline constexpr std::size_t kSystemColourCount = [] {
-  std::size_t n = 0;
-  for (const ColourName& c : kColourNames) n += c.systemIndex >= 0 ? 1 : 0;
-  return n;
+  std::size_t count = 0;
+  for (const ColourName& entry : kColourNames) count += entry.systemIndex >= 0 ? 1 : 0;
+  return count;
 }();
 inline constexpr std::size_t kNamedColourCount = kColourNames.size() - kSystemColourCount;
 
 inline constexpr std::size_t kLongestColourName = [] {
   std::size_t longest = 0;
-  for (const ColourName& c : kColourNames) longest = c.name.size() > longest ? c.name.size() : longest;
+  for (const ColourName& entry : kColourNames)
+    longest = entry.name.size() > longest ? entry.name.size() : longest;
   return longest;
 }();
 

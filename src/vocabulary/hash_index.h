@@ -18,23 +18,24 @@ namespace cssfilter {
 
 // Up to eight bytes of `text` from `at`, the first in the lowest bits, zeros past the end.
 constexpr std::uint64_t wordAt(std::string_view text, std::size_t at) {
-  const std::size_t n = text.size() - at < 8 ? text.size() - at : 8;
+  const std::size_t bytes = text.size() - at < 8 ? text.size() - at : 8;
   std::uint64_t word = 0;
   if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
-    const char* p = text.data() + at;
-    if (n == 8) {
-      std::memcpy(&word, p, 8);  // one load
-    } else if (n >= 4) {
+    const char* start = text.data() + at;
+    if (bytes == 8) {
+      std::memcpy(&word, start, 8);  // one load
+    } else if (bytes >= 4) {
       // Two loads of four that overlap in the middle: the shared bytes are the same.
       std::uint32_t low, high;
-      std::memcpy(&low, p, 4);
-      std::memcpy(&high, p + n - 4, 4);
-      word = low | (std::uint64_t{high} << (8 * (n - 4)));
+      std::memcpy(&low, start, 4);
+      std::memcpy(&high, start + bytes - 4, 4);
+      word = low | (std::uint64_t{high} << (8 * (bytes - 4)));
     } else {
-      for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+      for (std::size_t i = 0; i < bytes; ++i)
+        word |= std::uint64_t{static_cast<unsigned char>(start[i])} << (8 * i);
     }
   } else {
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < bytes; ++i)
       word |= std::uint64_t{static_cast<unsigned char>(text[at + i])} << (8 * i);
   }
   return word;

@@ -30,11 +30,11 @@ std::string_view foldedWords(std::string_view text, char (&buffer)[N]) {
     const std::uint64_t upper =
         (low + kOnes * (0x80 - 'A')) & ~(low + kOnes * (0x80 - 'Z' - 1)) & ~word & kHigh;
     const std::uint64_t folded = word | (upper >> 2);  // 0x80 >> 2 is the case bit 0x20
-    const std::size_t n = text.size() - at < 8 ? text.size() - at : 8;
+    const std::size_t bytes = text.size() - at < 8 ? text.size() - at : 8;
     if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(buffer + at, &folded, n);
+      std::memcpy(buffer + at, &folded, bytes);
     } else {
-      for (std::size_t i = 0; i < n; ++i) buffer[at + i] = static_cast<char>(folded >> (8 * i));
+      for (std::size_t i = 0; i < bytes; ++i) buffer[at + i] = static_cast<char>(folded >> (8 * i));
     }
   }
   return std::string_view(buffer, text.size());

@@ -226,8 +226,9 @@ TEST(ReaderRobustness, RandomBytes) {
     const std::size_t length = engine() % 300;
     std::string text;
     for (std::size_t i = 0; i < length; ++i) {
-      const auto r = static_cast<std::uint32_t>(engine());
-      char c = (r & 1) ? meaningful[(r >> 1) % meaningful.size()] : static_cast<char>((r >> 8) & 0xFF);
+      const auto bits = static_cast<std::uint32_t>(engine());
+      char c =
+          (bits & 1) ? meaningful[(bits >> 1) % meaningful.size()] : static_cast<char>((bits >> 8) & 0xFF);
       text.push_back(c == '\0' ? ' ' : c);
     }
     SCOPED_TRACE(round);

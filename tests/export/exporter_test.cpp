@@ -207,28 +207,31 @@ TEST(Export, HeaderChecks) {
     void (*change)(BuiltDocument&);
     FilterError code;
   };
-  using E = layout::ExportHeader;
+  using ExportHeader = layout::ExportHeader;
   const Case cases[] = {
-      {"version 900", [](BuiltDocument& d) { d.patch<E::Version>(0, 900); }, FILTER_OK},
-      {"version 1400", [](BuiltDocument& d) { d.patch<E::Version>(0, 1400); }, FILTER_OK},
-      {"version 899", [](BuiltDocument& d) { d.patch<E::Version>(0, 899); }, FILTER_BAD_INPUT},
-      {"version 0", [](BuiltDocument& d) { d.patch<E::Version>(0, 0); }, FILTER_BAD_INPUT},
-      {"version 1401", [](BuiltDocument& d) { d.patch<E::Version>(0, 1401); }, FILTER_VERSION_TOO_NEW},
+      {"version 900", [](BuiltDocument& doc) { doc.patch<ExportHeader::Version>(0, 900); }, FILTER_OK},
+      {"version 1400", [](BuiltDocument& doc) { doc.patch<ExportHeader::Version>(0, 1400); }, FILTER_OK},
+      {"version 899", [](BuiltDocument& doc) { doc.patch<ExportHeader::Version>(0, 899); }, FILTER_BAD_INPUT},
+      {"version 0", [](BuiltDocument& doc) { doc.patch<ExportHeader::Version>(0, 0); }, FILTER_BAD_INPUT},
+      {"version 1401", [](BuiltDocument& doc) { doc.patch<ExportHeader::Version>(0, 1401); },
+       FILTER_VERSION_TOO_NEW},
       {"version 1500 without sections",
-       [](BuiltDocument& d) {
-         d.patch<E::Version>(0, 1500);
-         d.patch<E::SectionCount>(0, 0);
+       [](BuiltDocument& doc) {
+         doc.patch<ExportHeader::Version>(0, 1500);
+         doc.patch<ExportHeader::SectionCount>(0, 0);
        },
        FILTER_VERSION_TOO_NEW},
-      {"no sections", [](BuiltDocument& d) { d.patch<E::SectionCount>(0, 0); }, FILTER_BAD_INPUT},
-      {"section offset 13", [](BuiltDocument& d) { d.patch<E::SectionOffset>(0, 13); }, FILTER_BAD_INPUT},
-      {"section tag 3",
-       [](BuiltDocument& d) { d.patch<layout::NamedSection::Tag>(d.sectionOffsets[0], 0x00030005); },
+      {"no sections", [](BuiltDocument& doc) { doc.patch<ExportHeader::SectionCount>(0, 0); },
        FILTER_BAD_INPUT},
-      {"block of 14 bytes", [](BuiltDocument& d) { d.bytes.resize(14); }, FILTER_BAD_INPUT},
-      {"block of 15 bytes", [](BuiltDocument& d) { d.bytes.resize(15); }, FILTER_BAD_INPUT},
+      {"section offset 13", [](BuiltDocument& doc) { doc.patch<ExportHeader::SectionOffset>(0, 13); },
+       FILTER_BAD_INPUT},
+      {"section tag 3",
+       [](BuiltDocument& doc) { doc.patch<layout::NamedSection::Tag>(doc.sectionOffsets[0], 0x00030005); },
+       FILTER_BAD_INPUT},
+      {"block of 14 bytes", [](BuiltDocument& doc) { doc.bytes.resize(14); }, FILTER_BAD_INPUT},
+      {"block of 15 bytes", [](BuiltDocument& doc) { doc.bytes.resize(15); }, FILTER_BAD_INPUT},
       {"record past the block",
-       [](BuiltDocument& d) { d.patch<RecordHeader::RecordSize>(d.recordOffsets[3], 0x7FFFFFFF); },
+       [](BuiltDocument& doc) { doc.patch<RecordHeader::RecordSize>(doc.recordOffsets[3], 0x7FFFFFFF); },
        FILTER_BAD_INPUT},
   };
   for (const Case& c : cases) {

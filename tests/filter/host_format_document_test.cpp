@@ -174,7 +174,8 @@ std::optional<std::pair<std::size_t, Kind>> typeIn(const std::string& cell) {
   if (cell == "i32") return std::pair{std::size_t{4}, Kind::Signed};
   const auto bytes = cell.find(" bytes");
   if (bytes != std::string::npos && bytes + 6 == cell.size()) {
-    if (const auto n = numberIn(cell.substr(0, bytes))) return std::pair{std::size_t{*n}, Kind::Array};
+    if (const auto count = numberIn(cell.substr(0, bytes)))
+      return std::pair{std::size_t{*count}, Kind::Array};
   }
   return std::nullopt;
 }
@@ -227,53 +228,54 @@ void expectLayout(const std::string& heading, const std::vector<FieldLayout>& fi
   }
 }
 
-namespace l = layout;
-using RecordHeader = l::RecordHeader;
+using RecordHeader = layout::RecordHeader;
 
 const std::vector<FieldLayout> kImportHeader = {
-    field<l::ImportHeader::BlockSize>("blockSize"),
-    field<l::ImportHeader::FirstRecordOffset>("firstRecordOffset"),
-    field<l::ImportHeader::DocumentConstant>("documentConstant"),
-    field<l::ImportHeader::RecordCount>("recordCount")};
-const std::vector<FieldLayout> kExportHeader = {
-    field<l::ExportHeader::Version>("version"), field<l::ExportHeader::SectionCount>("sectionCount"),
-    field<l::ExportHeader::SectionOffset>("sectionOffset"), field<l::ExportHeader::EntryCount>("entryCount"),
-    field<l::ExportHeader::EntryOffset>("entryOffset")};
-const std::vector<FieldLayout> kStyleTable = {
-    field<l::StyleTable::TableLength>("tableLength"), field<l::StyleTable::BaseLength>("baseLength"),
-    field<l::StyleTable::ExtraLengthA>("extraLengthA"), field<l::StyleTable::ExtraLengthB>("extraLengthB"),
-    field<l::StyleTable::StyleCount>("styleCount")};
+    field<layout::ImportHeader::BlockSize>("blockSize"),
+    field<layout::ImportHeader::FirstRecordOffset>("firstRecordOffset"),
+    field<layout::ImportHeader::DocumentConstant>("documentConstant"),
+    field<layout::ImportHeader::RecordCount>("recordCount")};
+const std::vector<FieldLayout> kExportHeader = {field<layout::ExportHeader::Version>("version"),
+                                                field<layout::ExportHeader::SectionCount>("sectionCount"),
+                                                field<layout::ExportHeader::SectionOffset>("sectionOffset"),
+                                                field<layout::ExportHeader::EntryCount>("entryCount"),
+                                                field<layout::ExportHeader::EntryOffset>("entryOffset")};
+const std::vector<FieldLayout> kStyleTable = {field<layout::StyleTable::TableLength>("tableLength"),
+                                              field<layout::StyleTable::BaseLength>("baseLength"),
+                                              field<layout::StyleTable::ExtraLengthA>("extraLengthA"),
+                                              field<layout::StyleTable::ExtraLengthB>("extraLengthB"),
+                                              field<layout::StyleTable::StyleCount>("styleCount")};
 const std::vector<FieldLayout> kRecordHeader = {
 #define HOST_RECORD_FIELD(Name, name, type, offset) field<RecordHeader::Name>(#name),
 #define HOST_RECORD_BYTES(Name, name, offset, length) byteArray(#name, offset, length),
 #include "format/host_format.def"
 };
 const std::vector<FieldLayout> kAttributeEntry = {
-    field<l::AttributeEntry::Size>("size"), field<l::AttributeEntry::Kind>("kind"),
-    field<l::AttributeEntry::Code>("code"), field<l::AttributeEntry::ValueType>("valueType"),
-    field<l::AttributeEntry::Reserved>("reserved")};
+    field<layout::AttributeEntry::Size>("size"), field<layout::AttributeEntry::Kind>("kind"),
+    field<layout::AttributeEntry::Code>("code"), field<layout::AttributeEntry::ValueType>("valueType"),
+    field<layout::AttributeEntry::Reserved>("reserved")};
 const std::vector<FieldLayout> kTableCellBlock = {
-#define HOST_CELL_FIELD(Name, name, type, offset) field<l::TableCellBlock::Name>(#name),
+#define HOST_CELL_FIELD(Name, name, type, offset) field<layout::TableCellBlock::Name>(#name),
 #include "format/host_format.def"
 };
 
 TEST(HostFormatDocument, OffsetTablesMatchTheLayouts) {
-  expectLayout("Import form header", kImportHeader, l::ImportHeader::size);
-  expectLayout("Export form header", kExportHeader, l::ExportHeader::size);
-  expectLayout("Named section", {field<l::NamedSection::Tag>("tag")}, std::nullopt);
-  expectLayout("Fixed-size entry", {field<l::FixedEntry::VariableLength>("variableLength")},
-               l::FixedEntry::size);
-  expectLayout("Style table header", kStyleTable, l::StyleTable::StyleCount::end);
+  expectLayout("Import form header", kImportHeader, layout::ImportHeader::size);
+  expectLayout("Export form header", kExportHeader, layout::ExportHeader::size);
+  expectLayout("Named section", {field<layout::NamedSection::Tag>("tag")}, std::nullopt);
+  expectLayout("Fixed-size entry", {field<layout::FixedEntry::VariableLength>("variableLength")},
+               layout::FixedEntry::size);
+  expectLayout("Style table header", kStyleTable, layout::StyleTable::StyleCount::end);
   expectLayout("Record header", kRecordHeader, RecordHeader::size);
-  expectLayout("Attribute entry head", kAttributeEntry, l::AttributeEntry::headSize);
-  expectLayout("Table-cell block", kTableCellBlock, l::TableCellBlock::size);
+  expectLayout("Attribute entry head", kAttributeEntry, layout::AttributeEntry::headSize);
+  expectLayout("Table-cell block", kTableCellBlock, layout::TableCellBlock::size);
 }
 
 TEST(HostFormatDocument, NamedSectionNameFollowsTheTag) {
   const Table* table = tableUnder("Named section", "Offset");
   ASSERT_NE(table, nullptr);
   ASSERT_GE(table->rows.size(), 2u);
-  EXPECT_EQ(numberIn(table->rows[1][0]), l::NamedSection::nameOffset);
+  EXPECT_EQ(numberIn(table->rows[1][0]), layout::NamedSection::nameOffset);
 }
 
 // ---- Flag bits and codes --------------------------------------------------------------------
@@ -316,15 +318,14 @@ std::vector<NamedValue> joined(const NamedValue (&... groups)[N]) {
 }
 
 TEST(HostFormatDocument, FlagAndCodeTablesMatchTheCode) {
-  namespace h = host_format;
-  expectValues("attributeFlags", joined(h::kAttributeFlags));
-  expectValues("paragraphAttributeFlags", joined(h::kParagraphAttributeFlags));
-  expectValues("paragraphFlags", joined(h::kAlignments, h::kParagraphFlags));
-  expectValues("borderFlags", joined(h::kBorderFlags));
-  expectValues("listType", joined(h::kListTypes));
-  expectValues("bulletChar", joined(h::kBulletChars));
-  expectValues("Attribute kinds", joined(h::kEntryKinds));
-  expectValues("Keyword codes", joined(h::kKeywordCodes));
+  expectValues("attributeFlags", joined(host_format::kAttributeFlags));
+  expectValues("paragraphAttributeFlags", joined(host_format::kParagraphAttributeFlags));
+  expectValues("paragraphFlags", joined(host_format::kAlignments, host_format::kParagraphFlags));
+  expectValues("borderFlags", joined(host_format::kBorderFlags));
+  expectValues("listType", joined(host_format::kListTypes));
+  expectValues("bulletChar", joined(host_format::kBulletChars));
+  expectValues("Attribute kinds", joined(host_format::kEntryKinds));
+  expectValues("Keyword codes", joined(host_format::kKeywordCodes));
 }
 
 // The Flag column of the table-cell block: each field's bit, named by the field.
@@ -355,15 +356,16 @@ TEST(HostFormatDocument, EntryShapesMatchTheCode) {
   const std::size_t sizeColumn = columnIndex(*table, "`size`");
   const std::size_t typeColumn = columnIndex(*table, "`valueType`");
   ASSERT_EQ(table->rows.size(), 3u);
-  const std::uint32_t sizes[] = {l::AttributeEntry::kKeywordSize, l::AttributeEntry::kNumericSize,
-                                 l::AttributeEntry::kTableDisplaySize};
-  const std::uint32_t valueTypes[] = {0, l::AttributeEntry::kNumericValueType, 0};
+  const std::uint32_t sizes[] = {layout::AttributeEntry::kKeywordSize, layout::AttributeEntry::kNumericSize,
+                                 layout::AttributeEntry::kTableDisplaySize};
+  const std::uint32_t valueTypes[] = {0, layout::AttributeEntry::kNumericValueType, 0};
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(table->rows[i][0]);
     EXPECT_EQ(numberIn(table->rows[i][sizeColumn]), sizes[i]);
     EXPECT_EQ(numberIn(table->rows[i][typeColumn]), valueTypes[i]);
   }
-  EXPECT_EQ(l::AttributeEntry::kTableDisplaySize, l::AttributeEntry::headSize + l::TableCellBlock::size);
+  EXPECT_EQ(layout::AttributeEntry::kTableDisplaySize,
+            layout::AttributeEntry::headSize + layout::TableCellBlock::size);
 }
 
 // ---- The worked example -------------------------------------------------------------------

@@ -49,10 +49,10 @@ TEST(Declaration, EqualsNeedsSamePropertyAndIdenticalBytes) {
 }
 
 TEST(Declaration, SetReplacesBothFieldsWithoutStripping) {
-  auto d = factory().createDeclaration(property::kColor, "red");
-  d->set(property::kFontFamily, "'Arial'");
-  EXPECT_EQ(d->propertyId(), property::kFontFamily);
-  EXPECT_EQ(d->value(), "'Arial'");
+  auto declaration = factory().createDeclaration(property::kColor, "red");
+  declaration->set(property::kFontFamily, "'Arial'");
+  EXPECT_EQ(declaration->propertyId(), property::kFontFamily);
+  EXPECT_EQ(declaration->value(), "'Arial'");
 }
 
 }  // namespace

@@ -53,25 +53,25 @@ TEST(FlatStylesheet, TheMergeTakesTheLastDeclarationOfEachPropertyInDocumentOrde
          {{"b", "a"}, {{property::kMarginTop, "2pt"}}},
          {{"a"}, {}},
          {{"b"}, {{property::kColor, "blue"}}}});
-  MatchedStyle a;
-  sheet.matchedStyle(0, a);
-  EXPECT_TRUE(a.hasDeclarations);
-  ASSERT_NE(a[property::kColor], nullptr);
-  EXPECT_EQ(a[property::kColor]->value, "green");
-  EXPECT_EQ(a[property::kMarginTop]->value, "2pt");
-  EXPECT_EQ(a[property::kFontSize], nullptr);
+  MatchedStyle merged;
+  sheet.matchedStyle(0, merged);
+  EXPECT_TRUE(merged.hasDeclarations);
+  ASSERT_NE(merged[property::kColor], nullptr);
+  EXPECT_EQ(merged[property::kColor]->value, "green");
+  EXPECT_EQ(merged[property::kMarginTop]->value, "2pt");
+  EXPECT_EQ(merged[property::kFontSize], nullptr);
   EXPECT_EQ(sheet.matchingDeclarations(0).size(), 4u);
 
   // The same object merged again for another style holds only that style's values.
-  sheet.matchedStyle(1, a);
-  EXPECT_EQ(a[property::kColor]->value, "blue");
-  EXPECT_EQ(a[property::kMarginTop]->value, "2pt");
+  sheet.matchedStyle(1, merged);
+  EXPECT_EQ(merged[property::kColor]->value, "blue");
+  EXPECT_EQ(merged[property::kMarginTop]->value, "2pt");
 
   Stylesheet empty;
   build(empty, {{{"x"}, {}}});
-  MatchedStyle x;
-  empty.matchedStyle(0, x);
-  EXPECT_FALSE(x.hasDeclarations);
+  MatchedStyle nothingMerged;
+  empty.matchedStyle(0, nothingMerged);
+  EXPECT_FALSE(nothingMerged.hasDeclarations);
 }
 
 TEST(FlatStylesheet, LaterDeclarationsWinWithinAndAcrossRulesAndNamesKeepTheirCase) {

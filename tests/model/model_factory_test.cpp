@@ -46,10 +46,10 @@ const QuoteCase kQuotes[] = {
 TEST(CreateDeclaration, StripsOnePairOfEnclosingQuotes) {
   for (const auto& c : kQuotes) {
     SCOPED_TRACE(std::string(c.given));
-    const auto d = factory().createDeclaration(property::kFontFamily, c.given);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->propertyId(), property::kFontFamily);
-    EXPECT_EQ(d->value(), c.stored);
+    const auto declaration = factory().createDeclaration(property::kFontFamily, c.given);
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_EQ(declaration->propertyId(), property::kFontFamily);
+    EXPECT_EQ(declaration->value(), c.stored);
   }
 }
 
@@ -66,10 +66,10 @@ TEST(CreateDeclaration, ChoosesTheClassByProperty) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    const auto d = factory().createDeclaration(c.id, "x");
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(typeid(*d), c.type);
-    EXPECT_EQ(d->propertyId(), c.id);
+    const auto declaration = factory().createDeclaration(c.id, "x");
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_EQ(typeid(*declaration), c.type);
+    EXPECT_EQ(declaration->propertyId(), c.id);
   }
 }
 

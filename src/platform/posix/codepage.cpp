@@ -43,8 +43,8 @@ template <typename Char>
 int elementsToConvert(const Char* text, int count) {
   if (count >= 0) return count;
   if (count != -1) return 0;
-  for (int n = 0; n < INT_MAX; ++n) {
-    if (text[n] == 0) return n + 1;
+  for (int length = 0; length < INT_MAX; ++length) {
+    if (text[length] == 0) return length + 1;
   }
   return 0;
 }
@@ -52,12 +52,12 @@ int elementsToConvert(const Char* text, int count) {
 template <typename From, typename To, typename Convert>
 int convert(const From* text, int count, To* out, int capacity, Convert convertOne) {
   if (text == nullptr || capacity < 0 || (capacity > 0 && out == nullptr)) return 0;
-  const int n = elementsToConvert(text, count);
-  if (n == 0) return 0;
-  if (capacity == 0) return n;
-  if (n > capacity) return 0;
-  for (int i = 0; i < n; ++i) out[i] = convertOne(text[i]);
-  return n;
+  const int elements = elementsToConvert(text, count);
+  if (elements == 0) return 0;
+  if (capacity == 0) return elements;
+  if (elements > capacity) return 0;
+  for (int i = 0; i < elements; ++i) out[i] = convertOne(text[i]);
+  return elements;
 }
 
 }  // namespace
@@ -72,20 +72,20 @@ int ansiToWide(const char* text, int bytes, char16_t* out, int capacity) {
 
 int wideLength(const char16_t* text) {
   if (text == nullptr) return 0;
-  int n = 0;
-  while (n < INT_MAX && text[n] != 0) ++n;
-  return n;
+  int length = 0;
+  while (length < INT_MAX && text[length] != 0) ++length;
+  return length;
 }
 
 int compareAnsi(const char* left, const char* right) {
   if (left == nullptr || right == nullptr) return left == right ? 0 : (left == nullptr ? -1 : 1);
-  const auto* a = reinterpret_cast<const unsigned char*>(left);
-  const auto* b = reinterpret_cast<const unsigned char*>(right);
-  while (*a != 0 && *a == *b) {
-    ++a;
-    ++b;
+  const auto* leftByte = reinterpret_cast<const unsigned char*>(left);
+  const auto* rightByte = reinterpret_cast<const unsigned char*>(right);
+  while (*leftByte != 0 && *leftByte == *rightByte) {
+    ++leftByte;
+    ++rightByte;
   }
-  return static_cast<int>(*a) - static_cast<int>(*b);
+  return static_cast<int>(*leftByte) - static_cast<int>(*rightByte);
 }
 
 }  // namespace cssfilter::platform
