@@ -6,29 +6,38 @@
 #include <functional>
 
 #include "platform/large_pages.h"
+#include "vocabulary/hash_index.h"
 
 namespace cssfilter::flat {
 namespace {
 
 // A hash of a selector text eight bytes at a time; only this index uses it.
-std::uint32_t hashName(std::string_view text) {
+inline std::uint32_t hashName(std::string_view text) {
   std::uint64_t h = 0x9E3779B97F4A7C15u ^ text.size();
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
     std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
+    std::memcpy(&word, text.data() + at, 8);
     h = (h ^ word) * 0xFF51AFD7ED558CCDu;
     h ^= h >> 32;
   }
-  if (i < text.size()) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, text.size() - i);
-    h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+  if (at < text.size()) {
+    // The last few bytes without a call: wordAt reads them in at most two loads.
+    h = (h ^ wordAt(text, at)) * 0xFF51AFD7ED558CCDu;
     h ^= h >> 32;
   }
   h *= 0xC4CEB9FE1A85EC53u;
   return static_cast<std::uint32_t>(h >> 32);
 }
+
+// An index entry holds the style's hash in its high half and 1 + its id in the low half;
+// 0 is an empty slot. Hashes are compared in the entry, so a probe reads a style only when
+// its hash matches.
+constexpr std::uint64_t entryOf(std::uint32_t hash, StyleId id) {
+  return (std::uint64_t{hash} << 32) | (std::uint64_t{id} + 1);
+}
+constexpr std::uint32_t hashOf(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
+constexpr StyleId idOf(std::uint64_t entry) { return static_cast<StyleId>(entry) - 1; }
 
 }  // namespace
 
@@ -187,25 +196,25 @@ StyleId Stylesheet::intern(std::string_view name) {
   const std::uint32_t hash = hashName(name);
   const std::size_t mask = index_.size() - 1;
   for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
-    const std::uint32_t entry = index_[s];
+    const std::uint64_t entry = index_[s];
     if (entry == 0) {
       const auto id = static_cast<StyleId>(styles_.size());
-      append(styles_, Style{name, hash});
-      index_[s] = id + 1;
+      append(styles_, Style{name});
+      index_[s] = entryOf(hash, id);
       return id;
     }
-    const Style& style = styles_[entry - 1];
-    if (style.hash == hash && style.name == name) return entry - 1;
+    if (hashOf(entry) == hash && styles_[idOf(entry)].name == name) return idOf(entry);
   }
 }
 
 void Stylesheet::growIndex() {
-  std::vector<std::uint32_t> grown(index_.empty() ? 64 : 2 * index_.size(), 0);
+  std::vector<std::uint64_t> grown(index_.empty() ? 64 : 2 * index_.size(), 0);
   const std::size_t mask = grown.size() - 1;
-  for (std::size_t id = 0; id < styles_.size(); ++id) {
-    std::size_t s = styles_[id].hash & mask;
+  for (const std::uint64_t entry : index_) {
+    if (entry == 0) continue;
+    std::size_t s = hashOf(entry) & mask;
     while (grown[s] != 0) s = (s + 1) & mask;
-    grown[s] = static_cast<std::uint32_t>(id + 1);
+    grown[s] = entry;
   }
   index_ = std::move(grown);
 }
@@ -244,10 +253,9 @@ std::optional<StyleId> Stylesheet::styleNamed(std::string_view name) const {
   const std::uint32_t hash = hashName(name);
   const std::size_t mask = index_.size() - 1;
   for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
-    const std::uint32_t entry = index_[s];
+    const std::uint64_t entry = index_[s];
     if (entry == 0) return std::nullopt;
-    const Style& style = styles_[entry - 1];
-    if (style.hash == hash && style.name == name) return entry - 1;
+    if (hashOf(entry) == hash && styles_[idOf(entry)].name == name) return idOf(entry);
   }
 }
 

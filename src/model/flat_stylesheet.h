@@ -136,7 +136,6 @@ class Stylesheet {
  private:
   struct Style {
     std::string_view name;
-    std::uint32_t hash;
     std::uint32_t firstRule = 0, ruleCount = 0;  // in styleRules_, after finish()
   };
   StyleId intern(std::string_view name);
@@ -150,7 +149,7 @@ class Stylesheet {
   std::vector<LastValue> lastValues_;
   std::vector<Style> styles_;
   std::vector<std::uint32_t> styleRules_;
-  std::vector<std::uint32_t> index_;  // open addressing: 1 + style id, 0 for empty
+  std::vector<std::uint64_t> index_;  // open addressing: hash and 1 + style id, 0 for empty
   Rule open_;
   // While a rule ends: the position of its last declaration of each property.
   std::array<std::uint32_t, property::kLast + 1> lastOf_{};
