@@ -1,5 +1,5 @@
 // The frame every conversion call runs in: busy cursor, one conversion object created from
-// all the call's arguments, run once, released and destroyed on every path, and every
+// the call's arguments, run once, released and destroyed on every path, and every
 // failure turned into a result code. Nothing is thrown past this frame.
 #pragma once
 

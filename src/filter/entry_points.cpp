@@ -33,11 +33,11 @@ CSSFILTER_API void CSSFILTER_CALL GetFilterInfo(FilterInfo* info) {
   std::memcpy(info, record, count);
 }
 
-CSSFILTER_API FilterError CSSFILTER_CALL QZ_Import(void* reserved1, void* reserved2, const void* cssText,
-                                                   HGLOBAL* styleDocumentOut, void* reserved5,
-                                                   void* reserved6) {
-  return cssfilter::runConversion<cssfilter::Importer>(reserved1, reserved2, cssText, styleDocumentOut,
-                                                       reserved5, reserved6);
+// The reserved arguments are ignored, as the header says.
+CSSFILTER_API FilterError CSSFILTER_CALL QZ_Import(void* /*reserved1*/, void* /*reserved2*/,
+                                                   const void* cssText, HGLOBAL* styleDocumentOut,
+                                                   void* /*reserved5*/, void* /*reserved6*/) {
+  return cssfilter::runConversion<cssfilter::Importer>(cssText, styleDocumentOut);
 }
 
 CSSFILTER_API FilterError CSSFILTER_CALL QZ_Export(HGLOBAL styleDocument, HANDLE file, HGLOBAL* textOut,

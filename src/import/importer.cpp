@@ -40,14 +40,8 @@ bool unitsOfWideText(const std::string& bytes, bool swapped, std::vector<char16_
 
 }  // namespace
 
-Importer::Importer(void* reserved1, void* reserved2, const void* cssText,
-                   platform::GlobalHandle* styleDocumentOut, void* reserved5, void* reserved6)
-    : reserved1_(reserved1),
-      reserved2_(reserved2),
-      input_(cssText),
-      styleDocumentOut_(styleDocumentOut),
-      reserved5_(reserved5),
-      reserved6_(reserved6) {}
+Importer::Importer(const void* cssText, platform::GlobalHandle* styleDocumentOut)
+    : input_(cssText), styleDocumentOut_(styleDocumentOut) {}
 
 Importer::~Importer() { release(); }
 

@@ -21,10 +21,9 @@ namespace cssfilter {
 
 class Importer {
  public:
-  // Stores the arguments; nothing is examined before run(). The reserved arguments are
-  // kept and never used.
-  Importer(void* reserved1, void* reserved2, const void* cssText, platform::GlobalHandle* styleDocumentOut,
-           void* reserved5, void* reserved6);
+  // Stores the arguments; nothing is examined before run(). QZ_Import's reserved arguments
+  // are never used, so they are not passed here.
+  Importer(const void* cssText, platform::GlobalHandle* styleDocumentOut);
   ~Importer();
   Importer(const Importer&) = delete;
   Importer& operator=(const Importer&) = delete;
@@ -45,12 +44,8 @@ class Importer {
   // is about to be).
   bool isDuplicateName(flat::StyleId style);
 
-  void* reserved1_;
-  void* reserved2_;
   const void* input_;  // the caller's text, as given; read only by decodeInput
   platform::GlobalHandle* styleDocumentOut_;
-  void* reserved5_;
-  void* reserved6_;
 
   RecordWriter writer_;
 

@@ -77,7 +77,8 @@ TEST(AddDeclaration, ChoosesTheClassByProperty) {
   EXPECT_NE(dynamic_cast<ColorDecl*>(list[0].get()), nullptr);
   EXPECT_NE(dynamic_cast<ColorDecl*>(list[1].get()), nullptr);
   EXPECT_NE(dynamic_cast<DisplayDecl*>(list[2].get()), nullptr);
-  EXPECT_EQ(typeid(*list[3]), typeid(Declaration));
+  const Declaration& plain = *list[3];
+  EXPECT_EQ(typeid(plain), typeid(Declaration));
 }
 
 struct ValidCase {

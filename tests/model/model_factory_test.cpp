@@ -68,7 +68,8 @@ TEST(CreateDeclaration, ChoosesTheClassByProperty) {
     SCOPED_TRACE(c.id);
     const auto declaration = factory().createDeclaration(c.id, "x");
     ASSERT_NE(declaration, nullptr);
-    EXPECT_EQ(typeid(*declaration), c.type);
+    const Declaration& made = *declaration;
+    EXPECT_EQ(typeid(made), c.type);
     EXPECT_EQ(declaration->propertyId(), c.id);
   }
 }
