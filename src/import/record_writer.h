@@ -52,8 +52,6 @@ class RecordWriter {
   void addAttributeFlags(std::uint32_t bits);
   void addParagraphAttributeFlags(std::uint32_t bits);
 
-  std::int32_t recordCount() const { return recordCount_; }
-
   // Cuts the block to its size, writes the block header and hands the block over: the
   // caller owns it and the writer holds nothing. Throws FilterFailure with code 3.
   platform::GlobalHandle finish();
