@@ -140,6 +140,14 @@ void Stylesheet::reserveForText() {
   platform::adviseLargePages(rules_.data(), rules_.capacity() * sizeof(Rule));
   platform::adviseLargePages(selectors_.data(), selectors_.capacity() * sizeof(Selector));
   platform::adviseLargePages(styles_.data(), styles_.capacity() * sizeof(Style));
+  // The index at the size it would grow to for that many styles, within the same bound,
+  // so that it is not rebuilt while the text is read.
+  if (index_.empty()) {
+    std::size_t slots = 64;
+    while (slots < 2 * styles_.capacity() && 2 * slots * sizeof(std::uint64_t) <= limit) slots *= 2;
+    index_.assign(slots, 0);
+    platform::adviseLargePages(index_.data(), slots * sizeof(std::uint64_t));
+  }
 }
 
 void Stylesheet::beginRule() {
