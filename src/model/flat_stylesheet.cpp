@@ -71,39 +71,43 @@ std::string_view TextArena::keep(std::string_view text) {
 
 namespace {
 
-// How many times "{" and "," occur in `text`, counted in one pass: sixteen bytes at a time
-// where the compiler offers vectors of bytes, each lane counting up to 255 before the lanes
-// are summed. A search per occurrence instead costs a call every few dozen bytes.
-struct BraceAndCommaCounts {
-  std::size_t braces = 0, commas = 0;
+// How many times "{", "," and ":" occur in `text`, counted in one pass: sixteen bytes at a
+// time where the compiler offers vectors of bytes, each lane counting up to 255 before the
+// lanes are summed. A search per occurrence instead costs a call every few dozen bytes.
+struct PunctuationCounts {
+  std::size_t braces = 0, commas = 0, colons = 0;
 };
 
-BraceAndCommaCounts countBracesAndCommas(const std::string& text) {
-  BraceAndCommaCounts counts;
+PunctuationCounts countPunctuation(const std::string& text) {
+  PunctuationCounts counts;
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t left = text.size();
 #if defined(__GNUC__)
   using Bytes = unsigned char __attribute__((vector_size(16)));
   const Bytes brace = Bytes{} + static_cast<unsigned char>('{');
   const Bytes comma = Bytes{} + static_cast<unsigned char>(',');
+  const Bytes colon = Bytes{} + static_cast<unsigned char>(':');
   while (left >= 16) {
-    Bytes braces = {}, commas = {};
+    Bytes braces = {}, commas = {}, colons = {};
     for (int round = 0; round < 255 && left >= 16; ++round, at += 16, left -= 16) {
       Bytes bytes;
       std::memcpy(&bytes, at, 16);
       // A lane that matches compares as all ones: subtracting it adds one.
       braces -= reinterpret_cast<Bytes>(bytes == brace);
       commas -= reinterpret_cast<Bytes>(bytes == comma);
+      colons -= reinterpret_cast<Bytes>(bytes == colon);
     }
     for (int lane = 0; lane < 16; ++lane) {
       counts.braces += braces[lane];
       counts.commas += commas[lane];
+      counts.colons += colons[lane];
     }
   }
 #endif
   for (; left > 0; ++at, --left) {
     counts.braces += *at == '{';
     counts.commas += *at == ',';
+    counts.colons += *at == ':';
   }
   return counts;
 }
@@ -128,18 +132,24 @@ void append(std::vector<T>& items, const T& item) {
 }  // namespace
 
 void Stylesheet::reserveForText() {
-  // Every rule kept has a block, and every selector after the first of its rule follows a
-  // comma. The counts also take in braces and commas of blocks, comments and strings, so
-  // they can only overstate; the bound keeps a text of nothing but braces and commas from
-  // reserving more than a few times its own size.
+  // Every rule kept has a block, every selector after the first of its rule follows a
+  // comma, and every declaration a colon (a shorthand's declarations share one, so theirs
+  // may still grow the array). The counts also take in braces, commas and colons of
+  // blocks, selectors, comments and strings, so apart from shorthands they can only
+  // overstate; the bound keeps a text of nothing but those from reserving more than a few
+  // times its own size. Room reserved and never filled is never touched either.
   const std::size_t limit = 2 * text_.size();
-  const auto [blocks, commas] = countBracesAndCommas(text_);
+  const auto [blocks, commas, colons] = countPunctuation(text_);
   rules_.reserve(boundedCount<Rule>(blocks, limit));
   selectors_.reserve(boundedCount<Selector>(blocks + commas, limit));
   styles_.reserve(boundedCount<Style>(blocks + commas, limit));
+  declarations_.reserve(boundedCount<Declaration>(colons, limit));
+  lastValues_.reserve(boundedCount<LastValue>(colons, limit));
   platform::adviseLargePages(rules_.data(), rules_.capacity() * sizeof(Rule));
   platform::adviseLargePages(selectors_.data(), selectors_.capacity() * sizeof(Selector));
   platform::adviseLargePages(styles_.data(), styles_.capacity() * sizeof(Style));
+  platform::adviseLargePages(declarations_.data(), declarations_.capacity() * sizeof(Declaration));
+  platform::adviseLargePages(lastValues_.data(), lastValues_.capacity() * sizeof(LastValue));
   // The index at the size it would grow to for that many styles, within the same bound,
   // so that it is not rebuilt while the text is read.
   if (index_.empty()) {
@@ -154,10 +164,16 @@ void Stylesheet::beginRule() {
   open_ = Rule{};
   open_.firstSelector = static_cast<std::uint32_t>(selectors_.size());
   open_.firstDeclaration = static_cast<std::uint32_t>(declarations_.size());
+  ++openSerial_;
 }
 
 void Stylesheet::addSelector(std::string_view text) {
-  append(selectors_, Selector{text, intern(text)});
+  // A group that repeats one text (p,p,p ...) keeps it once, so that its selectors take
+  // room by the distinct texts, not by the length of the group.
+  const StyleId style = intern(text);
+  if (styles_[style].listedBy == openSerial_) return;
+  styles_[style].listedBy = openSerial_;
+  append(selectors_, Selector{text, style});
   ++open_.selectorCount;
 }
 
@@ -228,15 +244,10 @@ void Stylesheet::growIndex() {
 }
 
 void Stylesheet::finish() {
-  // Counting sort of (style, rule) in document order; a rule that lists a text twice
-  // counts once for it. The style's ruleCount serves as the fill cursor of the second pass.
-  std::vector<std::uint32_t> lastRule(styles_.size(), 0);  // 1 + rule position
-  for (std::size_t r = 0; r < rules_.size(); ++r) {
-    for (const Selector& selector : selectorsOf(rules_[r])) {
-      if (lastRule[selector.style] == r + 1) continue;
-      lastRule[selector.style] = static_cast<std::uint32_t>(r + 1);
-      ++styles_[selector.style].ruleCount;
-    }
+  // Counting sort of (style, rule) in document order; a rule lists each of its styles
+  // once. The style's ruleCount serves as the fill cursor of the second pass.
+  for (const Rule& rule : rules_) {
+    for (const Selector& selector : selectorsOf(rule)) ++styles_[selector.style].ruleCount;
   }
   std::uint32_t offset = 0;
   for (Style& style : styles_) {
@@ -245,11 +256,8 @@ void Stylesheet::finish() {
     style.ruleCount = 0;
   }
   styleRules_.resize(offset);
-  std::fill(lastRule.begin(), lastRule.end(), 0);
   for (std::size_t r = 0; r < rules_.size(); ++r) {
     for (const Selector& selector : selectorsOf(rules_[r])) {
-      if (lastRule[selector.style] == r + 1) continue;
-      lastRule[selector.style] = static_cast<std::uint32_t>(r + 1);
       Style& style = styles_[selector.style];
       styleRules_[style.firstRule + style.ruleCount++] = static_cast<std::uint32_t>(r);
     }

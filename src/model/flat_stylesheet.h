@@ -89,13 +89,14 @@ class Stylesheet {
   std::string& text() { return text_; }
   const std::string& text() const { return text_; }
 
-  // Reserves room for the rules, selectors and styles of text() from counts of its braces
-  // and commas, so that those arrays are filled in place rather than moved as they grow.
-  // Each reservation is at most a small multiple of the text's size.
+  // Reserves room for the rules, selectors, styles and declarations of text() from counts
+  // of its braces, commas and colons, so that those arrays are filled in place rather than
+  // moved as they grow. Each reservation is at most a small multiple of the text's size.
   void reserveForText();
 
   // --- Reading: rules are assembled one at a time, then finished once. ---
   void beginRule();
+  // A text the rule already lists is not listed again: it adds nothing to the rule.
   void addSelector(std::string_view text);
   // `value` must stay valid for the style sheet's lifetime unless it is not part of text():
   // a value outside it is copied into the arena.
@@ -137,6 +138,7 @@ class Stylesheet {
   struct Style {
     std::string_view name;
     std::uint32_t firstRule = 0, ruleCount = 0;  // in styleRules_, after finish()
+    std::uint32_t listedBy = 0;                  // the last rule begun that lists it
   };
   StyleId intern(std::string_view name);
   void growIndex();
@@ -151,6 +153,7 @@ class Stylesheet {
   std::vector<std::uint32_t> styleRules_;
   std::vector<std::uint64_t> index_;  // open addressing: hash and 1 + style id, 0 for empty
   Rule open_;
+  std::uint32_t openSerial_ = 0;  // counts the rules begun, dropped ones included
   // While a rule ends: the position of its last declaration of each property.
   std::array<std::uint32_t, property::kLast + 1> lastOf_{};
 };

@@ -38,12 +38,13 @@ TEST(FlatStylesheet, StylesAreNumberedByFirstAppearanceAndFindTheirRulesOnce) {
   EXPECT_EQ(sheet.styleName(2), "P");  // letter case matters
   EXPECT_EQ(sheet.styleNamed("h1"), 1u);
   EXPECT_EQ(sheet.styleNamed("div"), std::nullopt);
-  // A rule naming p twice counts once for it.
+  // A rule naming p twice lists it once, and counts once for it.
   EXPECT_EQ(std::vector<std::uint32_t>(sheet.rulesOf(0).begin(), sheet.rulesOf(0).end()),
             (std::vector<std::uint32_t>{0, 3}));
   EXPECT_EQ(std::vector<std::uint32_t>(sheet.rulesOf(1).begin(), sheet.rulesOf(1).end()),
             (std::vector<std::uint32_t>{0, 1}));
-  EXPECT_EQ(sheet.selectorsOf(sheet.rules()[0])[2].style, 0u);
+  ASSERT_EQ(sheet.selectorsOf(sheet.rules()[0]).size(), 2u);
+  EXPECT_EQ(sheet.selectorsOf(sheet.rules()[0])[1].style, 1u);
 }
 
 TEST(FlatStylesheet, TheMergeTakesTheLastDeclarationOfEachPropertyInDocumentOrder) {
@@ -124,6 +125,20 @@ TEST(FlatStylesheet, ADroppedRuleLeavesNoSelectorsOrDeclarations) {
   EXPECT_TRUE(sheet.rules().empty());
   EXPECT_TRUE(sheet.declarations().empty());
   EXPECT_TRUE(sheet.rulesOf(0).empty());
+
+  // The next rule lists the dropped rule's text as its own.
+  Stylesheet again;
+  again.beginRule();
+  again.addSelector("p");
+  again.endRule(false);
+  again.beginRule();
+  again.addSelector("p");
+  again.addDeclaration(property::kColor, "red");
+  again.endRule(true);
+  again.finish();
+  ASSERT_EQ(again.rules().size(), 1u);
+  EXPECT_EQ(again.selectorsOf(again.rules()[0]).size(), 1u);
+  EXPECT_EQ(again.rulesOf(0).size(), 1u);
 }
 
 TEST(FlatStylesheet, SelectorKindsFromTheirText) {
