@@ -227,7 +227,7 @@ int parseStylesheet(const char* text, Stylesheet& stylesheet) {
       selectors->push_back(factory.selectorFromText(selector.text));
     auto declarations = factory.createDeclarationList();
     for (const flat::Declaration& declaration : sheet.declarationsOf(rule))
-      declarations->push_back(factory.createStoredDeclaration(declaration.property, declaration.value));
+      declarations->push_back(factory.createStoredDeclaration(declaration.property(), declaration.value()));
     stylesheet.addRule(factory.createRule(std::move(selectors), std::move(declarations)));
   }
   return 0;

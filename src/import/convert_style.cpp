@@ -151,24 +151,24 @@ void StyleConverter::writeDisplayEntry(std::uint32_t code) {
 
 std::string_view StyleConverter::valueText(PropertyId id) const {
   const flat::Declaration* declaration = style_[id];
-  return declaration == nullptr ? std::string_view() : declaration->value;
+  return declaration == nullptr ? std::string_view() : declaration->value();
 }
 
 LengthValue StyleConverter::lengthOf(PropertyId id) {
   const flat::Declaration* declaration = style_[id];
   if (declaration == nullptr) return parseLength({});
-  if (declaration->value.size() <= kShortValueBytes) return parseLength(declaration->value);
+  if (declaration->value().size() <= kShortValueBytes) return parseLength(declaration->value());
   const auto [found, inserted] = readValues_.lengths.try_emplace(declaration);
-  if (inserted) found->second = parseLength(declaration->value);
+  if (inserted) found->second = parseLength(declaration->value());
   return found->second;
 }
 
 std::uint32_t StyleConverter::colourOf(PropertyId id) {
   const flat::Declaration* declaration = style_[id];
   if (declaration == nullptr) return parseColour({});
-  if (declaration->value.size() <= kShortValueBytes) return parseColour(declaration->value);
+  if (declaration->value().size() <= kShortValueBytes) return parseColour(declaration->value());
   const auto [found, inserted] = readValues_.colours.try_emplace(declaration, kNotAColour);
-  if (inserted) found->second = parseColour(declaration->value);
+  if (inserted) found->second = parseColour(declaration->value());
   return found->second;
 }
 
@@ -202,9 +202,9 @@ Decoration StyleConverter::decorationOf(PropertyId id) {
     }
     return decoration;
   };
-  if (declaration->value.size() <= kShortValueBytes) return read(declaration->value);
+  if (declaration->value().size() <= kShortValueBytes) return read(declaration->value());
   const auto [found, inserted] = readValues_.decorations.try_emplace(declaration);
-  if (inserted) found->second = read(declaration->value);
+  if (inserted) found->second = read(declaration->value());
   return found->second;
 }
 

@@ -89,7 +89,7 @@ class StyleConverter {
   // and its keyword by exact comparison (0 when it is none).
   std::string_view valueText(PropertyId id) const;
   ValueId valueId(PropertyId id) const {
-    return style_[id] == nullptr ? value::kUnknown : style_[id]->keyword;
+    return style_[id] == nullptr ? value::kUnknown : style_[id]->keyword();
   }
   bool isDeclared(PropertyId id) const { return style_[id] != nullptr; }
   // parseLength, parseColour and the text-decoration words of the merged value of a

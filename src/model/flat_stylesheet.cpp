@@ -144,12 +144,10 @@ void Stylesheet::reserveForText() {
   selectors_.reserve(boundedCount<Selector>(blocks + commas, limit));
   styles_.reserve(boundedCount<Style>(blocks + commas, limit));
   declarations_.reserve(boundedCount<Declaration>(colons, limit));
-  lastValues_.reserve(boundedCount<LastValue>(colons, limit));
   platform::adviseLargePages(rules_.data(), rules_.capacity() * sizeof(Rule));
   platform::adviseLargePages(selectors_.data(), selectors_.capacity() * sizeof(Selector));
   platform::adviseLargePages(styles_.data(), styles_.capacity() * sizeof(Style));
   platform::adviseLargePages(declarations_.data(), declarations_.capacity() * sizeof(Declaration));
-  platform::adviseLargePages(lastValues_.data(), lastValues_.capacity() * sizeof(LastValue));
   // The index at the size it would grow to for that many styles, within the same bound,
   // so that it is not rebuilt while the text is read.
   if (index_.empty()) {
@@ -171,7 +169,7 @@ void Stylesheet::addSelector(std::string_view text) {
   // A group that repeats one text (p,p,p ...) keeps it once, so that its selectors take
   // room by the distinct texts, not by the length of the group.
   const StyleId style = intern(text);
-  if (styles_[style].listedBy == openSerial_) return;
+  if (styles_[style].listedBy == openSerial_ && text.size() <= kLongestFoldedSelector) return;
   styles_[style].listedBy = openSerial_;
   append(selectors_, Selector{text, style});
   ++open_.selectorCount;
@@ -187,8 +185,36 @@ void Stylesheet::addDeclaration(PropertyId id, std::string_view value, ValueId k
   const char* end = begin + text_.size();
   if (!value.empty() && (before(value.data(), begin) || !before(value.data() + value.size() - 1, end)))
     value = arena_.keep(value);
-  append(declarations_, Declaration{id, keyword, value});
-  ++open_.declarationCount;
+  const auto size = static_cast<std::uint32_t>(declarations_.size());
+  if (placeDeclaration(open_.firstDeclaration, size, Declaration(id, keyword, value)) != size)
+    ++open_.declarationCount;
+}
+
+std::uint32_t Stylesheet::placeDeclaration(std::uint32_t first, std::uint32_t end,
+                                           const Declaration& declaration) {
+  const auto property = static_cast<std::size_t>(declaration.property());
+  const std::uint32_t at = lastOf_[property];
+  if (at >= first && at < end && declarations_[at].property() == declaration.property()) {
+    declarations_[at] = declaration;
+    return end;
+  }
+  if (end == declarations_.size()) {
+    append(declarations_, declaration);
+  } else {
+    declarations_[end] = declaration;
+  }
+  lastOf_[property] = end;
+  return end + 1;
+}
+
+bool Stylesheet::listsTheSameStyles(const Rule& rule) const {
+  if (rule.selectorCount != open_.selectorCount) return false;
+  for (std::uint32_t i = 0; i < rule.selectorCount; ++i) {
+    const Selector& selector = selectors_[open_.firstSelector + i];
+    if (selectors_[rule.firstSelector + i].style != selector.style) return false;
+    if (selector.text.size() > kLongestFoldedSelector) return false;
+  }
+  return true;
 }
 
 void Stylesheet::endRule(bool keep) {
@@ -199,20 +225,24 @@ void Stylesheet::endRule(bool keep) {
     declarations_.resize(open_.firstDeclaration);
     return;
   }
-  // The last declaration of each property: marked in a first pass, kept in the second, in
-  // the order of those last declarations.
-  const std::uint32_t first = open_.firstDeclaration;
-  const std::uint32_t end = first + open_.declarationCount;
-  for (std::uint32_t d = first; d < end; ++d) {
-    lastOf_[static_cast<std::size_t>(declarations_[d].property)] = d;
+  if (rules_.empty() || !listsTheSameStyles(rules_.back())) {
+    append(rules_, open_);
+    return;
   }
-  open_.firstLastValue = static_cast<std::uint32_t>(lastValues_.size());
-  for (std::uint32_t d = first; d < end; ++d) {
-    const PropertyId id = declarations_[d].property;
-    if (lastOf_[static_cast<std::size_t>(id)] == d) append(lastValues_, LastValue{id, d});
-  }
-  open_.lastValueCount = static_cast<std::uint32_t>(lastValues_.size()) - open_.firstLastValue;
-  append(rules_, open_);
+  // The same selectors as the rule before, whose declarations end where this rule's begin
+  // (a dropped rule in between left none): this rule's declarations are added to that
+  // rule's, in place of those they override, moving down over this rule's own.
+  Rule& previous = rules_.back();
+  const std::uint32_t first = previous.firstDeclaration;
+  std::uint32_t end = first + previous.declarationCount;
+  for (std::uint32_t d = first; d < end; ++d)
+    lastOf_[static_cast<std::size_t>(declarations_[d].property())] = d;
+  const std::uint32_t openEnd = open_.firstDeclaration + open_.declarationCount;
+  for (std::uint32_t d = open_.firstDeclaration; d < openEnd; ++d)
+    end = placeDeclaration(first, end, declarations_[d]);
+  declarations_.resize(end);
+  previous.declarationCount = end - first;
+  selectors_.resize(open_.firstSelector);
 }
 
 StyleId Stylesheet::intern(std::string_view name) {
@@ -244,11 +274,22 @@ void Stylesheet::growIndex() {
 }
 
 void Stylesheet::finish() {
-  // Counting sort of (style, rule) in document order; a rule lists each of its styles
-  // once. The style's ruleCount serves as the fill cursor of the second pass.
-  for (const Rule& rule : rules_) {
-    for (const Selector& selector : selectorsOf(rule)) ++styles_[selector.style].ruleCount;
-  }
+  // Counting sort of (style, rule) in document order; a rule that lists a text twice (only
+  // a long one can be) counts once for it, told by the style's listedBy, which is free
+  // now and holds 1 + the position of the last rule counted. The style's ruleCount serves
+  // as the fill cursor of the second pass.
+  const auto eachRuleOfEachStyle = [this](auto&& visit) {
+    for (Style& style : styles_) style.listedBy = 0;
+    for (std::size_t r = 0; r < rules_.size(); ++r) {
+      for (const Selector& selector : selectorsOf(rules_[r])) {
+        Style& style = styles_[selector.style];
+        if (style.listedBy == r + 1) continue;
+        style.listedBy = static_cast<std::uint32_t>(r + 1);
+        visit(style, static_cast<std::uint32_t>(r));
+      }
+    }
+  };
+  eachRuleOfEachStyle([](Style& style, std::uint32_t) { ++style.ruleCount; });
   std::uint32_t offset = 0;
   for (Style& style : styles_) {
     style.firstRule = offset;
@@ -256,12 +297,8 @@ void Stylesheet::finish() {
     style.ruleCount = 0;
   }
   styleRules_.resize(offset);
-  for (std::size_t r = 0; r < rules_.size(); ++r) {
-    for (const Selector& selector : selectorsOf(rules_[r])) {
-      Style& style = styles_[selector.style];
-      styleRules_[style.firstRule + style.ruleCount++] = static_cast<std::uint32_t>(r);
-    }
-  }
+  eachRuleOfEachStyle(
+      [this](Style& style, std::uint32_t rule) { styleRules_[style.firstRule + style.ruleCount++] = rule; });
 }
 
 std::optional<StyleId> Stylesheet::styleNamed(std::string_view name) const {
@@ -287,11 +324,11 @@ void Stylesheet::matchedStyle(StyleId id, MatchedStyle& style) const {
   for (std::uint32_t position : rulesOf(id)) {
     const Rule& rule = rules_[position];
     style.hasDeclarations = style.hasDeclarations || rule.declarationCount != 0;
-    for (std::uint32_t i = 0; i < rule.lastValueCount; ++i) {
-      const LastValue& last = lastValues_[rule.firstLastValue + i];
-      const Declaration*& value = style.values[static_cast<std::size_t>(last.property)];
-      if (value == nullptr) style.declared[style.declaredCount++] = last.property;
-      value = &declarations_[last.declaration];
+    for (const Declaration& declaration : declarationsOf(rule)) {
+      const PropertyId property = declaration.property();
+      const Declaration*& value = style.values[static_cast<std::size_t>(property)];
+      if (value == nullptr) style.declared[style.declaredCount++] = property;
+      value = &declaration;
     }
   }
 }

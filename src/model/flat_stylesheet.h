@@ -5,8 +5,10 @@
 //
 // Every distinct selector text is a style, numbered densely in order of first appearance
 // when it is read, so that the import finds the rules of a style, and tells a repeated
-// name, by number. Each rule keeps the last declaration of each property it declares, so
-// the merged style of a name walks the properties of its rules, not their declarations.
+// name, by number. Each rule keeps only the last declaration of each property it
+// declares, so the merged style of a name walks the properties of its rules, not all
+// their declarations, and a rule that lists the same texts as the rule kept before it is
+// folded into that rule.
 #pragma once
 
 #include <array>
@@ -27,11 +29,34 @@ namespace cssfilter::flat {
 // A distinct selector text, numbered 0, 1, 2 ... in order of first appearance.
 using StyleId = std::uint32_t;
 
-struct Declaration {
-  PropertyId property = property::kNone;
-  ValueId keyword = value::kUnknown;  // the keyword the value spells exactly; 0 when none
-  std::string_view value;
+// A property and its value text in 16 bytes: the ids (at most 102 and 173) share a word
+// with the text's length, so that a style sheet of many short declarations takes about
+// as much room for them as its text.
+class Declaration {
+ public:
+  Declaration() = default;
+  Declaration(PropertyId property, ValueId keyword, std::string_view value)
+      : valueData_(value.data()),
+        packed_(static_cast<std::uint64_t>(value.size()) |
+                static_cast<std::uint64_t>(static_cast<std::uint8_t>(property)) << kPropertyShift |
+                static_cast<std::uint64_t>(static_cast<std::uint8_t>(keyword)) << kKeywordShift) {}
+
+  PropertyId property() const { return static_cast<PropertyId>((packed_ >> kPropertyShift) & 0xFF); }
+  // The keyword the value spells exactly; 0 when none.
+  ValueId keyword() const { return static_cast<ValueId>(packed_ >> kKeywordShift); }
+  std::string_view value() const {
+    return std::string_view(valueData_, static_cast<std::size_t>(packed_ & kSizeMask));
+  }
+
+ private:
+  static constexpr int kPropertyShift = 48, kKeywordShift = 56;
+  static constexpr std::uint64_t kSizeMask = (std::uint64_t{1} << kPropertyShift) - 1;
+  static_assert(property::kLast <= 0xFF && value::kLast <= 0xFF, "each id fits in a byte");
+
+  const char* valueData_ = nullptr;
+  std::uint64_t packed_ = 0;  // the length, then the property, then the keyword, a byte each
 };
+static_assert(sizeof(Declaration) == 16);
 
 struct Selector {
   std::string_view text;
@@ -41,16 +66,11 @@ struct Selector {
   SelectorKind kind() const;
 };
 
+// A rule keeps the last declaration of each property it declares, in the order the
+// properties first appear: the merge needs no other.
 struct Rule {
   std::uint32_t firstSelector = 0, selectorCount = 0;
   std::uint32_t firstDeclaration = 0, declarationCount = 0;
-  std::uint32_t firstLastValue = 0, lastValueCount = 0;
-};
-
-// For each property a rule declares, its last declaration there.
-struct LastValue {
-  PropertyId property;
-  std::uint32_t declaration;  // position in declarations()
 };
 
 // The merged declarations of one style: for every property declared by a rule with a
@@ -81,6 +101,12 @@ class TextArena {
 
 class Stylesheet {
  public:
+  // The import writes one record for the first selector of each style, but one for every
+  // selector of a text whose UTF-16 name is too long for a record's 16-bit name length
+  // (a text of 32767 bytes or more can be): such a text is kept at every place it is
+  // written, and a rule that lists one is never folded into another.
+  static constexpr std::size_t kLongestFoldedSelector = 32766;
+
   Stylesheet() = default;
   Stylesheet(const Stylesheet&) = delete;
   Stylesheet& operator=(const Stylesheet&) = delete;
@@ -96,15 +122,20 @@ class Stylesheet {
 
   // --- Reading: rules are assembled one at a time, then finished once. ---
   void beginRule();
-  // A text the rule already lists is not listed again: it adds nothing to the rule.
+  // A text the rule already lists is not listed again: it adds nothing to the rule. A text
+  // of kLongestFoldedSelector bytes or more is listed wherever it is written (see below).
   void addSelector(std::string_view text);
   // `value` must stay valid for the style sheet's lifetime unless it is not part of text():
-  // a value outside it is copied into the arena.
+  // a value outside it is copied into the arena. A property the rule declares already
+  // takes the new value in place.
   void addDeclaration(PropertyId id, std::string_view value);
   // The same with the keyword `value` spells exactly, already known (valueIdOf(value)). The
   // reader always knows it; the form above, which looks it up, is for tests.
   void addDeclaration(PropertyId id, std::string_view value, ValueId keyword);
-  // Keeps the rule being assembled; with `keep` false, drops it.
+  // Keeps the rule being assembled; with `keep` false, drops it. A kept rule whose
+  // selectors are those of the rule kept before it, in the same order, adds its
+  // declarations to that rule instead of becoming a rule of its own: the merge of every
+  // style gives the same values either way.
   void endRule(bool keep);
   // Builds the lookup of each style's rules; call once, after the last rule.
   void finish();
@@ -130,8 +161,8 @@ class Stylesheet {
 
   // The merge: fills `style` with the merged declarations of `id`.
   void matchedStyle(StyleId id, MatchedStyle& style) const;
-  // Every declaration of every rule of the style, in document order. No conversion uses it:
-  // the reader's fuzz target checks the merge against it.
+  // Every declaration the rules of the style keep, rule by rule in document order. No
+  // conversion uses it: the reader's fuzz target checks the merge against it.
   std::vector<const Declaration*> matchingDeclarations(StyleId id) const;
 
  private:
@@ -148,14 +179,19 @@ class Stylesheet {
   std::vector<Rule> rules_;
   std::vector<Selector> selectors_;
   std::vector<Declaration> declarations_;
-  std::vector<LastValue> lastValues_;
   std::vector<Style> styles_;
   std::vector<std::uint32_t> styleRules_;
   std::vector<std::uint64_t> index_;  // open addressing: hash and 1 + style id, 0 for empty
   Rule open_;
   std::uint32_t openSerial_ = 0;  // counts the rules begun, dropped ones included
-  // While a rule ends: the position of its last declaration of each property.
+  // The position in declarations_ of the declaration of each property last added; it
+  // belongs to the open rule only when it lies within it and holds that property.
   std::array<std::uint32_t, property::kLast + 1> lastOf_{};
+  // Whether `rule` lists the same styles as the rule being assembled, in the same order.
+  bool listsTheSameStyles(const Rule& rule) const;
+  // Adds `declaration` to the declarations from `first` on, whose last one is at `end`-1:
+  // in place of the one of its property there, or at `end`. Gives the new end.
+  std::uint32_t placeDeclaration(std::uint32_t first, std::uint32_t end, const Declaration& declaration);
 };
 
 }  // namespace cssfilter::flat

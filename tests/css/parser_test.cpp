@@ -53,8 +53,13 @@ const SheetCase kSheets[] = {
     {"a:hover {color:red}", {"a:hover {color:red}"}},
     {"caf\xe9 {color:red}", {"caf\xe9 {color:red}"}},
     // Rules keep text order, also when their selectors repeat.
-    {"p {color:red} p {color:blue} h1 {color:green}",
-     {"p {color:red}", "p {color:blue}", "h1 {color:green}"}},
+    {"p {color:red} h1 {color:green} p {color:blue}",
+     {"p {color:red}", "h1 {color:green}", "p {color:blue}"}},
+    // A rule keeps the last value of each property where the property first appears, lists
+    // a repeated text once, and one with the selectors of the rule before is folded into it.
+    {"p {color:red; margin-top:1pt; color:blue}", {"p {color:blue|margin-top:1pt}"}},
+    {"p, h1, p {color:red} p,h1 {font-size:9pt; color:blue} h1,p {color:green}",
+     {"p,h1 {color:blue|font-size:9pt}", "h1,p {color:green}"}},
     // What the scanner drops never reaches a rule.
     {"@import url(a.css); p {color:red}", {"p {color:red}"}},
     {"@media print { h1 { color: red } } p { color: blue }", {"}p {color:blue}"}},

@@ -301,14 +301,15 @@ TEST_F(ImportDriver, NameLengthsBeyondSixteenBitsKeepTheirLowBits) {
   // 40000 characters take 80002 bytes, which the 16-bit name length cannot hold: it keeps
   // the low 16 bits while recordSize stays true, so the records still follow each other.
   const std::string longName(40000, 'y');
-  const ImportResult result =
-      importCss(longName + " { color: red }\n" + longName + " { color: blue }\nq { color: red }");
+  const ImportResult result = importCss(longName + " { color: red }\n" + longName + ", " + longName +
+                                        " { color: blue }\nq { color: red }");
   ASSERT_EQ(result.code, FILTER_OK);
   const ByteView view(result.bytes.data(), result.bytes.size());
-  // Such a name never compares equal to a stored length, so it is not found again.
-  EXPECT_EQ(*view.read<layout::ImportHeader::RecordCount>(), 3u);
+  // Such a name never compares equal to a stored length, so it is not found again: every
+  // place it is written gives a record, twice in one group too.
+  EXPECT_EQ(*view.read<layout::ImportHeader::RecordCount>(), 4u);
   std::size_t offset = 16;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(*view.read<layout::RecordHeader::RecordSize>(offset), 274u + 80002u);
     EXPECT_EQ(*view.read<layout::RecordHeader::NameLength>(offset), 80002 & 0xFFFF);
     offset += 274 + 80002;

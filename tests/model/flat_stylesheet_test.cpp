@@ -58,15 +58,16 @@ TEST(FlatStylesheet, TheMergeTakesTheLastDeclarationOfEachPropertyInDocumentOrde
   sheet.matchedStyle(0, merged);
   EXPECT_TRUE(merged.hasDeclarations);
   ASSERT_NE(merged[property::kColor], nullptr);
-  EXPECT_EQ(merged[property::kColor]->value, "green");
-  EXPECT_EQ(merged[property::kMarginTop]->value, "2pt");
+  EXPECT_EQ(merged[property::kColor]->value(), "green");
+  EXPECT_EQ(merged[property::kMarginTop]->value(), "2pt");
   EXPECT_EQ(merged[property::kFontSize], nullptr);
-  EXPECT_EQ(sheet.matchingDeclarations(0).size(), 4u);
+  // The first rule keeps one declaration of color, the green one.
+  EXPECT_EQ(sheet.matchingDeclarations(0).size(), 3u);
 
   // The same object merged again for another style holds only that style's values.
   sheet.matchedStyle(1, merged);
-  EXPECT_EQ(merged[property::kColor]->value, "blue");
-  EXPECT_EQ(merged[property::kMarginTop]->value, "2pt");
+  EXPECT_EQ(merged[property::kColor]->value(), "blue");
+  EXPECT_EQ(merged[property::kMarginTop]->value(), "2pt");
 
   Stylesheet empty;
   build(empty, {{{"x"}, {}}});
@@ -89,12 +90,12 @@ TEST(FlatStylesheet, LaterDeclarationsWinWithinAndAcrossRulesAndNamesKeepTheirCa
   };
   const MatchedStyle p = merged("p");
   EXPECT_EQ(p.declaredCount, 3u);
-  EXPECT_EQ(p[property::kColor]->value, "blue");
-  EXPECT_EQ(p[property::kFontSize]->value, "10pt");
-  EXPECT_EQ(p[property::kMarginTop]->value, "1pt");
-  EXPECT_EQ(merged("div")[property::kMarginTop]->value, "6pt");
-  EXPECT_EQ(merged("h1")[property::kColor]->value, "green");
-  EXPECT_EQ(merged("P")[property::kColor]->value, "white");
+  EXPECT_EQ(p[property::kColor]->value(), "blue");
+  EXPECT_EQ(p[property::kFontSize]->value(), "10pt");
+  EXPECT_EQ(p[property::kMarginTop]->value(), "1pt");
+  EXPECT_EQ(merged("div")[property::kMarginTop]->value(), "6pt");
+  EXPECT_EQ(merged("h1")[property::kColor]->value(), "green");
+  EXPECT_EQ(merged("P")[property::kColor]->value(), "white");
 
   // Every declaration of the style's rules, in document order, borrowed from the sheet.
   const auto declarations = sheet.matchingDeclarations(*sheet.styleNamed("p"));
@@ -110,9 +111,9 @@ TEST(FlatStylesheet, KeywordsAreResolvedOnceAndComposedValuesAreKept) {
   composed = "xxxx";  // the sheet kept its own copy of a value outside its text
   const auto declarations = sheet.declarations();
   ASSERT_EQ(declarations.size(), 2u);
-  EXPECT_EQ(declarations[0].value, "bold");
-  EXPECT_EQ(declarations[0].keyword, value::kBold);
-  EXPECT_EQ(declarations[1].keyword, value::kUnknown);  // keywords match exactly
+  EXPECT_EQ(declarations[0].value(), "bold");
+  EXPECT_EQ(declarations[0].keyword(), value::kBold);
+  EXPECT_EQ(declarations[1].keyword(), value::kUnknown);  // keywords match exactly
 }
 
 TEST(FlatStylesheet, ADroppedRuleLeavesNoSelectorsOrDeclarations) {
@@ -139,6 +140,48 @@ TEST(FlatStylesheet, ADroppedRuleLeavesNoSelectorsOrDeclarations) {
   ASSERT_EQ(again.rules().size(), 1u);
   EXPECT_EQ(again.selectorsOf(again.rules()[0]).size(), 1u);
   EXPECT_EQ(again.rulesOf(0).size(), 1u);
+}
+
+TEST(FlatStylesheet, ARuleWithTheSelectorsOfTheRuleBeforeIsFoldedIntoIt) {
+  const std::string longText(Stylesheet::kLongestFoldedSelector + 1, 'x');
+  Stylesheet sheet;
+  sheet.beginRule();
+  sheet.addSelector("p");
+  sheet.addDeclaration(property::kColor, "red");
+  sheet.addDeclaration(property::kMarginTop, "1pt");
+  sheet.endRule(true);
+  sheet.beginRule();  // dropped: the next rule still follows the first
+  sheet.addSelector("q");
+  sheet.addDeclaration(property::kColor, "green");
+  sheet.endRule(false);
+  sheet.beginRule();
+  sheet.addSelector("p");
+  sheet.addDeclaration(property::kFontSize, "9pt");
+  sheet.addDeclaration(property::kColor, "blue");
+  sheet.endRule(true);
+  for (int i = 0; i < 2; ++i) {  // a long text is never folded, nor listed once
+    sheet.beginRule();
+    sheet.addSelector(longText);
+    sheet.addSelector(longText);
+    sheet.addDeclaration(property::kColor, i == 0 ? "red" : "blue");
+    sheet.endRule(true);
+  }
+  sheet.finish();
+
+  ASSERT_EQ(sheet.rules().size(), 3u);
+  std::vector<std::pair<PropertyId, std::string_view>> first;
+  for (const Declaration& d : sheet.declarationsOf(sheet.rules()[0]))
+    first.emplace_back(d.property(), d.value());
+  EXPECT_EQ(first,
+            (std::vector<std::pair<PropertyId, std::string_view>>{
+                {property::kColor, "blue"}, {property::kMarginTop, "1pt"}, {property::kFontSize, "9pt"}}));
+  EXPECT_EQ(sheet.selectorsOf(sheet.rules()[1]).size(), 2u);
+  const StyleId longStyle = *sheet.styleNamed(longText);
+  EXPECT_EQ(sheet.rulesOf(longStyle).size(), 2u);
+  MatchedStyle merged;
+  sheet.matchedStyle(longStyle, merged);
+  EXPECT_EQ(merged[property::kColor]->value(), "blue");
+  EXPECT_EQ(merged.declaredCount, 1u);
 }
 
 TEST(FlatStylesheet, SelectorKindsFromTheirText) {
@@ -184,7 +227,7 @@ TEST(RuleMatching, ExactTextOfAnySelectorInTheGroup) {
     MatchedStyle matched;
     sheet.matchedStyle(*style, matched);
     ASSERT_NE(matched[property::kColor], nullptr);
-    EXPECT_EQ(matched[property::kColor]->value, c.colour);
+    EXPECT_EQ(matched[property::kColor]->value(), c.colour);
   }
 }
 
