@@ -24,18 +24,17 @@ enum CharKind : unsigned char {
 struct CharKinds {
   unsigned char kind[256] = {};
   constexpr CharKinds() {
-    for (int b = 0; b < 256; ++b) {
-      const char c = static_cast<char>(b);
-      unsigned char k = kDropped;
-      if (isLetter(c) || isDigit(c) || c == '-' || c == '*') k |= kNameChar;
+    for (int byte = 0; byte < 256; ++byte) {
+      const char c = static_cast<char>(byte);
+      unsigned char kinds = kDropped;
+      if (isLetter(c) || isDigit(c) || c == '-' || c == '*') kinds |= kNameChar;
       if (isLetter(c) || isDigit(c) || std::string_view("#.-(),\"'%/").find(c) != std::string_view::npos)
-        k |= kValueChar;
-      if (isWhiteSpace(c)) k |= kBlank;
-      if (scan::kBlockStops[c]) k |= kBlockStop;
-      kind[b] = k;
+        kinds |= kValueChar;
+      if (isWhiteSpace(c)) kinds |= kBlank;
+      if (scan::kBlockStops[c]) kinds |= kBlockStop;
+      kind[byte] = kinds;
     }
   }
-  constexpr bool is(char c, CharKind k) const { return (kind[static_cast<unsigned char>(c)] & k) != 0; }
 };
 
 constexpr CharKinds kChars;

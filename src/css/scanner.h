@@ -19,9 +19,9 @@ namespace scan {
 struct StopTable {
   bool stop[256] = {};
   constexpr explicit StopTable(bool selector) {
-    for (int b = 0; b < 256; ++b) {
-      const char c = static_cast<char>(b);
-      stop[b] = isControl(c) || c == '/' || c == '<' || c == '-' || (selector ? isWhiteSpace(c) : false);
+    for (int byte = 0; byte < 256; ++byte) {
+      const char c = static_cast<char>(byte);
+      stop[byte] = isControl(c) || c == '/' || c == '<' || c == '-' || (selector ? isWhiteSpace(c) : false);
     }
     stop[static_cast<unsigned char>(selector ? '{' : '}')] = true;
     if (selector) {
