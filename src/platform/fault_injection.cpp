@@ -9,7 +9,7 @@
 namespace cssfilter::platform::fault {
 namespace {
 
-constexpr std::size_t kOperationCount = 4;
+constexpr std::size_t kOperationCount = 6;
 
 // Calls left until the armed failure, per operation; 0 when nothing is armed.
 thread_local std::array<int, kOperationCount> callsUntilFailure{};
@@ -24,6 +24,10 @@ std::size_t slotOf(Operation operation) {
       return 2;
     case Operation::ScreenQuery:
       return 3;
+    case Operation::FileWrite:
+      return 4;
+    case Operation::ShortFileWrite:
+      return 5;
   }
   return 0;
 }

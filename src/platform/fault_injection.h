@@ -1,6 +1,8 @@
-// Test-only failure hook: makes the k-th global allocation, reallocation or lock fail, or
-// the k-th screen resolution query report nothing, so that tests can reach every failure
-// path. Counting is per thread and off by default.
+// Test-only failure hook: makes the k-th global allocation, reallocation or lock fail, the
+// k-th screen resolution query report nothing, or the k-th file write fail having written
+// nothing or succeed having written only the first half of its bytes (as a write cut short
+// by a full disk does), so that tests can reach every failure path on every system.
+// Counting is per thread and off by default.
 //
 // Only the test variant of the platform library (cssfilter_platform_testing, built with
 // CSSFILTER_FAULT_INJECTION) has the hook; in the shipped library shouldFail is a constant
@@ -9,7 +11,7 @@
 
 namespace cssfilter::platform::fault {
 
-enum class Operation { Alloc, ReAlloc, Lock, ScreenQuery };
+enum class Operation { Alloc, ReAlloc, Lock, ScreenQuery, FileWrite, ShortFileWrite };
 
 #ifdef CSSFILTER_FAULT_INJECTION
 

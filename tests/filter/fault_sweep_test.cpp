@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cssfilter/cssfilter.h"
 #include "format/byte_view.h"
@@ -54,6 +55,10 @@ const char* nameOf(Operation operation) {
       return "lock";
     case Operation::ScreenQuery:
       return "screen query";
+    case Operation::FileWrite:
+      return "file write";
+    case Operation::ShortFileWrite:
+      return "short file write";
   }
   return "?";
 }
@@ -246,6 +251,95 @@ TEST_F(FaultSweep, ExportFailsCleanlyAtEveryGlobalMemoryCall) {
     std::printf("export of %zu text bytes: %d %s failure points\n", reference.text.size(), nth - 1,
                 nameOf(operation));
   }
+}
+
+// One export into a file holding `before`, cut at `position`, with the `nth` call of
+// `operation` failing. Gives the code and, in `written`, what the file holds after the
+// kept part.
+FilterError fileExportWithFailure(const testing::GlobalBlock& block, const Bytes& document,
+                                  const std::string& before, std::size_t position, Operation operation,
+                                  int nth, std::string& written) {
+  const auto run = [&](bool measured) {
+    testing::TempFile file;
+    std::uint32_t count = 0;
+    EXPECT_TRUE(
+        platform::writeFile(file.handle(), before.data(), static_cast<std::uint32_t>(before.size()), count));
+    file.seek(position);
+    const auto heapBefore = heapInUse();
+    std::uint32_t byteCount = kUnwrittenCount;
+    platform::fault::failNth(operation, nth);
+    const FilterError code = QZ_Export(block.handle(), file.handle(), nullptr, nullptr, &byteCount);
+    platform::fault::reset();
+    if (!measured) return code;
+    EXPECT_FALSE(block.isLocked()) << "the host's block left locked";
+    EXPECT_EQ(block.contents(), document) << "the host's block changed";
+    if (code != FILTER_OK) {
+      EXPECT_EQ(byteCount, kUnwrittenCount) << "byte count written";
+      EXPECT_EQ(heapInUse(), heapBefore) << "memory kept";
+    }
+    const std::string contents = file.contents();
+    EXPECT_EQ(contents.substr(0, position), before.substr(0, position));
+    written = contents.size() > position ? contents.substr(position) : std::string();
+    if (code == FILTER_OK) {
+      EXPECT_EQ(byteCount, written.size());
+    }
+    return code;
+  };
+  if (kRepeatBeforeMeasuring) run(false);
+  return run(true);
+}
+
+// Every write of a file export failing in turn, having written nothing or only the first
+// half of its bytes: each gives 5, and the file holds, after the part before the handle's
+// position, the text of the writes before (whole flushes of 6000 bytes or more, each the
+// next piece of the undisturbed text), then the half that reached it, and nothing more.
+TEST_F(FaultSweep, FileExportFailsCleanlyAtEveryWrite) {
+  const Bytes document = midSizeExportDocument();
+  const testing::GlobalBlock block(document);
+  const ExportRun reference = exportWithFailure(block, document, Operation::Alloc, 0);
+  ASSERT_EQ(reference.code, FILTER_OK);
+  const std::string& text = reference.text;
+  const std::string before = "kept|cut away";
+  constexpr std::size_t kPosition = 5;
+
+  // Where each write starts in the text, from the runs in which it fails.
+  std::vector<std::size_t> starts;
+  std::string written;
+  for (int nth = 1;; ++nth) {
+    ASSERT_LT(nth, kMostCalls);
+    SCOPED_TRACE("write " + std::to_string(nth) + " fails");
+    const FilterError code =
+        fileExportWithFailure(block, document, before, kPosition, Operation::FileWrite, nth, written);
+    if (code == FILTER_OK) {
+      EXPECT_EQ(written, text);
+      break;
+    }
+    ASSERT_EQ(code, FILTER_OUTPUT_FAILED);
+    ASSERT_EQ(written, text.substr(0, written.size())) << "not the text's beginning";
+    if (!starts.empty()) {
+      EXPECT_GE(written.size(), starts.back() + 6000) << "not a whole flush before it";
+    }
+    starts.push_back(written.size());
+  }
+  ASSERT_GT(starts.size(), 3u) << "big enough for several flushes";
+  EXPECT_EQ(starts.front(), 0u);
+  EXPECT_LT(starts.back(), text.size());
+
+  for (std::size_t k = 0; k <= starts.size(); ++k) {
+    SCOPED_TRACE("write " + std::to_string(k + 1) + " cut short");
+    const FilterError code = fileExportWithFailure(
+        block, document, before, kPosition, Operation::ShortFileWrite, static_cast<int>(k + 1), written);
+    if (k == starts.size()) {
+      EXPECT_EQ(code, FILTER_OK);
+      EXPECT_EQ(written, text);
+      break;
+    }
+    EXPECT_EQ(code, FILTER_OUTPUT_FAILED);
+    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
+    EXPECT_EQ(written, text.substr(0, starts[k] + (end - starts[k]) / 2));
+  }
+  std::printf("export into a file of %zu text bytes: %zu write failure points, each failing and cut short\n",
+              text.size(), starts.size());
 }
 
 #ifdef _WIN32

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/fault_injection.h"
+
 namespace cssfilter::platform {
 namespace {
 
@@ -35,6 +37,8 @@ bool writeFile(FileHandle file, const void* data, std::uint32_t bytes, std::uint
   written = 0;
   const int fd = descriptorOf(file);
   if (fd < 0) return false;
+  if (fault::shouldFail(fault::Operation::FileWrite)) return false;
+  if (fault::shouldFail(fault::Operation::ShortFileWrite)) bytes /= 2;
   ssize_t result;
   // A signal that arrives before anything is written is not a failure; retrying it is
   // still the one write the caller asked for.
