@@ -83,10 +83,16 @@ class BlockCutter {
     std::size_t write = write_;
     unsigned char kept = kept_;
     std::size_t droppedHere = 0;
+    // The common character, kept and no stop, is told apart by one test.
+    constexpr unsigned char kStops = StopAtBlockStop ? kBlockStop : 0;
     std::size_t i = from;
     for (; i < size; ++i) {
       const char c = text[i];
       const unsigned char kind = kChars.kind[static_cast<unsigned char>(c)];
+      if ((kind & (kept | kStops)) == kept) [[likely]] {
+        out[write++] = c;
+        continue;
+      }
       // What the scanner would do at a stop, done here where it only drops a control
       // character or hands over a "/", "<" or "-" that starts no comment or marker.
       if (StopAtBlockStop && (kind & kBlockStop) != 0) {
