@@ -18,8 +18,8 @@ bool isBadWritePtr(void* address, std::size_t bytes);
 bool isBadStringPtr(const char* text, std::size_t maxBytes);
 
 // Copies caller memory that another thread may protect, free or change meanwhile: every
-// byte is read once, by a copy that reports memory it cannot read instead of faulting, so
-// nothing is read again after it was checked.
+// byte the copy holds comes from one read, by a copy that reports memory it cannot read
+// instead of faulting, so nothing is read again after it was checked.
 //
 // Copies the `bytes` bytes at `address` to `copy` up to the first byte that cannot be read
 // and returns how many were copied (`bytes` when all of them could be read).

@@ -220,6 +220,18 @@ std::size_t copyReadablePrefix(void* copy, const void* address, std::size_t byte
   // Nothing lies beyond the top of the address space.
   if (bytes - 1 > UINTPTR_MAX - first) bytes = static_cast<std::size_t>(UINTPTR_MAX - first) + 1;
   auto* const out = static_cast<unsigned char*>(copy);
+  // First the whole range as one remote piece, which the kernel pins a batch of pages at a
+  // time: when all of it is readable, as almost always, that is the copy. Otherwise it
+  // decides nothing, and the range is read again a granule per piece below.
+  {
+    iovec local{out, bytes};
+    iovec remote{const_cast<void*>(address), bytes};
+    ssize_t got;
+    do {
+      got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got >= 0 && static_cast<std::size_t>(got) == bytes) return bytes;
+  }
   std::size_t done = 0;
   while (done < bytes) {
     // One remote piece per granule, so a short count ends exactly where a granule could
