@@ -166,9 +166,32 @@ void Stylesheet::beginRule() {
 }
 
 void Stylesheet::addSelector(std::string_view text) {
+  const std::uint32_t hash = hashName(text);
+#if defined(__GNUC__)
+  if (!index_.empty()) __builtin_prefetch(&index_[hash & (index_.size() - 1)]);
+#endif
+  if (pendingCount_ == kSelectorsAhead) {
+    const PendingSelector oldest = pending_[pendingFirst_];
+    pendingFirst_ = (pendingFirst_ + 1) % kSelectorsAhead;
+    --pendingCount_;
+    listSelector(oldest.text, oldest.hash);
+  }
+  pending_[(pendingFirst_ + pendingCount_) % kSelectorsAhead] = {text, hash};
+  ++pendingCount_;
+}
+
+void Stylesheet::listPendingSelectors() {
+  for (; pendingCount_ != 0; --pendingCount_) {
+    const PendingSelector oldest = pending_[pendingFirst_];
+    pendingFirst_ = (pendingFirst_ + 1) % kSelectorsAhead;
+    listSelector(oldest.text, oldest.hash);
+  }
+}
+
+void Stylesheet::listSelector(std::string_view text, std::uint32_t hash) {
   // A group that repeats one text (p,p,p ...) keeps it once, so that its selectors take
   // room by the distinct texts, not by the length of the group.
-  const StyleId style = intern(text);
+  const StyleId style = intern(text, hash);
   if (styles_[style].listedBy == openSerial_ && text.size() <= kLongestFoldedSelector) return;
   styles_[style].listedBy = openSerial_;
   append(selectors_, Selector{text, style});
@@ -218,6 +241,7 @@ bool Stylesheet::listsTheSameStyles(const Rule& rule) const {
 }
 
 void Stylesheet::endRule(bool keep) {
+  listPendingSelectors();
   if (!keep) {
     // Styles interned for a dropped rule's selectors stay: a style with no rules matches
     // nothing, and the import walks only the selectors of kept rules.
@@ -245,9 +269,8 @@ void Stylesheet::endRule(bool keep) {
   selectors_.resize(open_.firstSelector);
 }
 
-StyleId Stylesheet::intern(std::string_view name) {
+StyleId Stylesheet::intern(std::string_view name, std::uint32_t hash) {
   if (2 * (styles_.size() + 1) > index_.size()) growIndex();
-  const std::uint32_t hash = hashName(name);
   const std::size_t mask = index_.size() - 1;
   for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
     const std::uint64_t entry = index_[s];
@@ -274,6 +297,7 @@ void Stylesheet::growIndex() {
 }
 
 void Stylesheet::finish() {
+  listPendingSelectors();  // of a rule never ended: listed, as ever, though the rule is not kept
   // Counting sort of (style, rule) in document order; a rule that lists a text twice (only
   // a long one can be) counts once for it, told by the style's listedBy, which is free
   // now and holds 1 + the position of the last rule counted. The style's ruleCount serves

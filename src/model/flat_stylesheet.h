@@ -171,7 +171,11 @@ class Stylesheet {
     std::uint32_t firstRule = 0, ruleCount = 0;  // in styleRules_, after finish()
     std::uint32_t listedBy = 0;                  // the last rule begun that lists it
   };
-  StyleId intern(std::string_view name);
+  StyleId intern(std::string_view name, std::uint32_t hash);
+  // Lists a selector of the open rule under its style.
+  void listSelector(std::string_view text, std::uint32_t hash);
+  // Lists the selectors still waiting, in the order they were added.
+  void listPendingSelectors();
   void growIndex();
 
   std::string text_;
@@ -183,6 +187,17 @@ class Stylesheet {
   std::vector<std::uint32_t> styleRules_;
   std::vector<std::uint64_t> index_;  // open addressing: hash and 1 + style id, 0 for empty
   Rule open_;
+  // Selectors of the open rule waiting to be listed: the index slot of each is fetched when
+  // it is added, and read only when kSelectorsAhead more have been hashed. With a million
+  // names the index is far larger than the caches, and a lookup that waited for its slot
+  // took a tenth of the import of 16 MB of distinct selectors.
+  static constexpr std::size_t kSelectorsAhead = 8;
+  struct PendingSelector {
+    std::string_view text;
+    std::uint32_t hash = 0;
+  };
+  std::array<PendingSelector, kSelectorsAhead> pending_{};
+  std::size_t pendingFirst_ = 0, pendingCount_ = 0;
   std::uint32_t openSerial_ = 0;  // counts the rules begun, dropped ones included
   // The position in declarations_ of the declaration of each property last added; it
   // belongs to the open rule only when it lies within it and holds that property.
