@@ -71,43 +71,39 @@ std::string_view TextArena::keep(std::string_view text) {
 
 namespace {
 
-// How many times "{", "," and ":" occur in `text`, counted in one pass: sixteen bytes at a
-// time where the compiler offers vectors of bytes, each lane counting up to 255 before the
-// lanes are summed. A search per occurrence instead costs a call every few dozen bytes.
-struct PunctuationCounts {
-  std::size_t braces = 0, commas = 0, colons = 0;
+// How many times "{" and "," occur in `text`, counted in one pass: sixteen bytes at a time
+// where the compiler offers vectors of bytes, each lane counting up to 255 before the lanes
+// are summed. A search per occurrence instead costs a call every few dozen bytes.
+struct BraceAndCommaCounts {
+  std::size_t braces = 0, commas = 0;
 };
 
-PunctuationCounts countPunctuation(const std::string& text) {
-  PunctuationCounts counts;
+BraceAndCommaCounts countBracesAndCommas(const std::string& text) {
+  BraceAndCommaCounts counts;
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t left = text.size();
 #if defined(__GNUC__)
   using Bytes = unsigned char __attribute__((vector_size(16)));
   const Bytes brace = Bytes{} + static_cast<unsigned char>('{');
   const Bytes comma = Bytes{} + static_cast<unsigned char>(',');
-  const Bytes colon = Bytes{} + static_cast<unsigned char>(':');
   while (left >= 16) {
-    Bytes braces = {}, commas = {}, colons = {};
+    Bytes braces = {}, commas = {};
     for (int round = 0; round < 255 && left >= 16; ++round, at += 16, left -= 16) {
       Bytes bytes;
       std::memcpy(&bytes, at, 16);
       // A lane that matches compares as all ones: subtracting it adds one.
       braces -= reinterpret_cast<Bytes>(bytes == brace);
       commas -= reinterpret_cast<Bytes>(bytes == comma);
-      colons -= reinterpret_cast<Bytes>(bytes == colon);
     }
     for (int lane = 0; lane < 16; ++lane) {
       counts.braces += braces[lane];
       counts.commas += commas[lane];
-      counts.colons += colons[lane];
     }
   }
 #endif
   for (; left > 0; ++at, --left) {
     counts.braces += *at == '{';
     counts.commas += *at == ',';
-    counts.colons += *at == ':';
   }
   return counts;
 }
@@ -131,23 +127,37 @@ void append(std::vector<T>& items, const T& item) {
 
 }  // namespace
 
+void DeclarationStore::append(std::uint32_t& first, const Declaration& declaration) {
+  if (end_ % kChunkDeclarations == 0) {
+    // The next position starts a chunk: the declarations from `first`, in the chunk before,
+    // move to its start, so that they stay together.
+    const std::size_t chunk = end_ / kChunkDeclarations;
+    if (chunk == chunks_.size()) {
+      chunks_.push_back(std::make_unique_for_overwrite<Declaration[]>(kChunkDeclarations));
+      platform::adviseLargePages(chunks_.back().get(), kChunkDeclarations * sizeof(Declaration));
+    }
+    const std::uint32_t count = end_ - first;
+    for (std::uint32_t i = 0; i < count; ++i) (*this)[end_ + i] = (*this)[first + i];
+    first = end_;
+    end_ += count;
+  }
+  (*this)[end_++] = declaration;
+}
+
 void Stylesheet::reserveForText() {
-  // Every rule kept has a block, every selector after the first of its rule follows a
-  // comma, and every declaration a colon (a shorthand's declarations share one, so theirs
-  // may still grow the array). The counts also take in braces, commas and colons of
-  // blocks, selectors, comments and strings, so apart from shorthands they can only
-  // overstate; the bound keeps a text of nothing but those from reserving more than a few
-  // times its own size. Room reserved and never filled is never touched either.
+  // Every rule kept has a block, and every selector after the first of its rule follows a
+  // comma. The counts also take in braces and commas of blocks, comments and strings, so
+  // they can only overstate; the bound keeps a text of nothing but braces and commas from
+  // reserving more than a few times its own size. Room reserved and never filled is never
+  // touched either.
   const std::size_t limit = 2 * text_.size();
-  const auto [blocks, commas, colons] = countPunctuation(text_);
+  const auto [blocks, commas] = countBracesAndCommas(text_);
   rules_.reserve(boundedCount<Rule>(blocks, limit));
   selectors_.reserve(boundedCount<Selector>(blocks + commas, limit));
   styles_.reserve(boundedCount<Style>(blocks + commas, limit));
-  declarations_.reserve(boundedCount<Declaration>(colons, limit));
   platform::adviseLargePages(rules_.data(), rules_.capacity() * sizeof(Rule));
   platform::adviseLargePages(selectors_.data(), selectors_.capacity() * sizeof(Selector));
   platform::adviseLargePages(styles_.data(), styles_.capacity() * sizeof(Style));
-  platform::adviseLargePages(declarations_.data(), declarations_.capacity() * sizeof(Declaration));
   // The index with a slot for every style counted, within the same bound. Commas of values
   // make the count about twice the styles of real sheets (45,600 for 21,800 on the joined
   // corpus, 730,000 for 341,000 on 16 copies of it), so the styles fill it to half, the
@@ -164,7 +174,7 @@ void Stylesheet::reserveForText() {
 void Stylesheet::beginRule() {
   open_ = Rule{};
   open_.firstSelector = static_cast<std::uint32_t>(selectors_.size());
-  open_.firstDeclaration = static_cast<std::uint32_t>(declarations_.size());
+  open_.firstDeclaration = declarations_.end();
   ++openSerial_;
 }
 
@@ -211,26 +221,24 @@ void Stylesheet::addDeclaration(PropertyId id, std::string_view value, ValueId k
   const char* end = begin + text_.size();
   if (!value.empty() && (before(value.data(), begin) || !before(value.data() + value.size() - 1, end)))
     value = arena_.keep(value);
-  const auto size = static_cast<std::uint32_t>(declarations_.size());
-  if (placeDeclaration(open_.firstDeclaration, size, Declaration(id, keyword, value)) != size)
-    ++open_.declarationCount;
+  const Declaration declaration(id, keyword, value);
+  if (replaceDeclaration(open_.firstDeclaration, declarations_.end(), declaration)) return;
+  const std::uint32_t first = open_.firstDeclaration;
+  declarations_.append(open_.firstDeclaration, declaration);
+  if (open_.firstDeclaration != first) {
+    // Moved to a new chunk: the rule's declarations are found where they are now.
+    for (std::uint32_t d = open_.firstDeclaration; d + 1 < declarations_.end(); ++d)
+      lastOf_[static_cast<std::size_t>(declarations_[d].property())] = d;
+  }
+  lastOf_[static_cast<std::size_t>(id)] = declarations_.end() - 1;
+  ++open_.declarationCount;
 }
 
-std::uint32_t Stylesheet::placeDeclaration(std::uint32_t first, std::uint32_t end,
-                                           const Declaration& declaration) {
-  const auto property = static_cast<std::size_t>(declaration.property());
-  const std::uint32_t at = lastOf_[property];
-  if (at >= first && at < end && declarations_[at].property() == declaration.property()) {
-    declarations_[at] = declaration;
-    return end;
-  }
-  if (end == declarations_.size()) {
-    append(declarations_, declaration);
-  } else {
-    declarations_[end] = declaration;
-  }
-  lastOf_[property] = end;
-  return end + 1;
+bool Stylesheet::replaceDeclaration(std::uint32_t first, std::uint32_t end, const Declaration& declaration) {
+  const std::uint32_t at = lastOf_[static_cast<std::size_t>(declaration.property())];
+  if (at < first || at >= end || declarations_[at].property() != declaration.property()) return false;
+  declarations_[at] = declaration;
+  return true;
 }
 
 bool Stylesheet::listsTheSameStyles(const Rule& rule) const {
@@ -249,26 +257,35 @@ void Stylesheet::endRule(bool keep) {
     // Styles interned for a dropped rule's selectors stay: a style with no rules matches
     // nothing, and the import walks only the selectors of kept rules.
     selectors_.resize(open_.firstSelector);
-    declarations_.resize(open_.firstDeclaration);
+    declarations_.truncate(open_.firstDeclaration);
     return;
   }
-  if (rules_.empty() || !listsTheSameStyles(rules_.back())) {
+  // A rule with the selectors of the rule before whose declarations end where this rule's
+  // begin (a dropped rule in between left none, and they share a chunk) is folded into it:
+  // this rule's declarations are added to that rule's, in place of those they override,
+  // moving down over this rule's own.
+  Rule* const previous = rules_.empty() ? nullptr : &rules_.back();
+  const std::uint32_t openEnd = open_.firstDeclaration + open_.declarationCount;
+  if (previous == nullptr ||
+      previous->firstDeclaration + previous->declarationCount != open_.firstDeclaration ||
+      (open_.declarationCount != 0 &&
+       !DeclarationStore::inOneChunk(previous->firstDeclaration, openEnd - 1)) ||
+      !listsTheSameStyles(*previous)) {
     append(rules_, open_);
     return;
   }
-  // The same selectors as the rule before, whose declarations end where this rule's begin
-  // (a dropped rule in between left none): this rule's declarations are added to that
-  // rule's, in place of those they override, moving down over this rule's own.
-  Rule& previous = rules_.back();
-  const std::uint32_t first = previous.firstDeclaration;
-  std::uint32_t end = first + previous.declarationCount;
+  const std::uint32_t first = previous->firstDeclaration;
+  std::uint32_t end = first + previous->declarationCount;
   for (std::uint32_t d = first; d < end; ++d)
     lastOf_[static_cast<std::size_t>(declarations_[d].property())] = d;
-  const std::uint32_t openEnd = open_.firstDeclaration + open_.declarationCount;
-  for (std::uint32_t d = open_.firstDeclaration; d < openEnd; ++d)
-    end = placeDeclaration(first, end, declarations_[d]);
-  declarations_.resize(end);
-  previous.declarationCount = end - first;
+  for (std::uint32_t d = open_.firstDeclaration; d < openEnd; ++d) {
+    const Declaration declaration = declarations_[d];
+    if (replaceDeclaration(first, end, declaration)) continue;
+    declarations_[end] = declaration;
+    lastOf_[static_cast<std::size_t>(declaration.property())] = end++;
+  }
+  declarations_.truncate(end);
+  previous->declarationCount = end - first;
   selectors_.resize(open_.firstSelector);
 }
 

@@ -53,10 +53,49 @@ class Declaration {
   static constexpr std::uint64_t kSizeMask = (std::uint64_t{1} << kPropertyShift) - 1;
   static_assert(property::kLast <= 0xFF && value::kLast <= 0xFF, "each id fits in a byte");
 
-  const char* valueData_ = nullptr;
-  std::uint64_t packed_ = 0;  // the length, then the property, then the keyword, a byte each
+  // Left unset by the default constructor, so that room for declarations is not written
+  // before they are.
+  const char* valueData_;
+  std::uint64_t packed_;  // the length, then the property, then the keyword, a byte each
 };
 static_assert(sizeof(Declaration) == 16);
+
+// The declarations of all rules, at positions that never move: they are kept in chunks,
+// and the declarations of one rule, one per property, lie in one chunk. Where a growing
+// array copies every declaration read so far, and for a moment holds them twice, a full
+// chunk only starts the next: 16 MB of shorthand-heavy rules for two alternating selectors
+// peaked at 7.1 times the text with one array.
+class DeclarationStore {
+ public:
+  // 2 MiB: one large page.
+  static constexpr std::uint32_t kChunkDeclarations = 131072;
+  static_assert(property::kLast + 1 <= kChunkDeclarations);
+
+  // The position the next declaration takes.
+  std::uint32_t end() const { return end_; }
+  Declaration& operator[](std::uint32_t position) {
+    return chunks_[position / kChunkDeclarations][position % kChunkDeclarations];
+  }
+  const Declaration& operator[](std::uint32_t position) const {
+    return chunks_[position / kChunkDeclarations][position % kChunkDeclarations];
+  }
+  std::span<const Declaration> range(std::uint32_t first, std::uint32_t count) const {
+    return count == 0 ? std::span<const Declaration>() : std::span(&(*this)[first], count);
+  }
+  // Adds `declaration` at end() to the declarations from `first`, which end there. When
+  // the chunk is full they move to the start of the next first, and `first` with them.
+  void append(std::uint32_t& first, const Declaration& declaration);
+  // Whether positions `a` and `b` are in the same chunk.
+  static bool inOneChunk(std::uint32_t a, std::uint32_t b) {
+    return a / kChunkDeclarations == b / kChunkDeclarations;
+  }
+  // Forgets the declarations from `end` on.
+  void truncate(std::uint32_t end) { end_ = end; }
+
+ private:
+  std::vector<std::unique_ptr<Declaration[]>> chunks_;
+  std::uint32_t end_ = 0;
+};
 
 struct Selector {
   std::string_view text;
@@ -115,9 +154,9 @@ class Stylesheet {
   std::string& text() { return text_; }
   const std::string& text() const { return text_; }
 
-  // Reserves room for the rules, selectors, styles and declarations of text() from counts
-  // of its braces, commas and colons, so that those arrays are filled in place rather than
-  // moved as they grow. Each reservation is at most a small multiple of the text's size.
+  // Reserves room for the rules, selectors and styles of text() from counts of its braces
+  // and commas, so that those arrays are filled in place rather than moved as they grow.
+  // Each reservation is at most a small multiple of the text's size.
   void reserveForText();
 
   // --- Reading: rules are assembled one at a time, then finished once. ---
@@ -146,9 +185,8 @@ class Stylesheet {
     return std::span(selectors_).subspan(rule.firstSelector, rule.selectorCount);
   }
   std::span<const Declaration> declarationsOf(const Rule& rule) const {
-    return std::span(declarations_).subspan(rule.firstDeclaration, rule.declarationCount);
+    return declarations_.range(rule.firstDeclaration, rule.declarationCount);
   }
-  std::span<const Declaration> declarations() const { return declarations_; }
 
   std::size_t styleCount() const { return styles_.size(); }
   std::string_view styleName(StyleId style) const { return styles_[style].name; }
@@ -182,7 +220,7 @@ class Stylesheet {
   TextArena arena_;
   std::vector<Rule> rules_;
   std::vector<Selector> selectors_;
-  std::vector<Declaration> declarations_;
+  DeclarationStore declarations_;
   std::vector<Style> styles_;
   std::vector<std::uint32_t> styleRules_;
   std::vector<std::uint64_t> index_;  // open addressing: hash and 1 + style id, 0 for empty
@@ -204,9 +242,9 @@ class Stylesheet {
   std::array<std::uint32_t, property::kLast + 1> lastOf_{};
   // Whether `rule` lists the same styles as the rule being assembled, in the same order.
   bool listsTheSameStyles(const Rule& rule) const;
-  // Adds `declaration` to the declarations from `first` on, whose last one is at `end`-1:
-  // in place of the one of its property there, or at `end`. Gives the new end.
-  std::uint32_t placeDeclaration(std::uint32_t first, std::uint32_t end, const Declaration& declaration);
+  // Puts `declaration` in place of the declaration of its property in [first, end), if
+  // there is one there; says whether there was.
+  bool replaceDeclaration(std::uint32_t first, std::uint32_t end, const Declaration& declaration);
 };
 
 }  // namespace cssfilter::flat

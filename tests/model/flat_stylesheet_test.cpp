@@ -100,8 +100,8 @@ TEST(FlatStylesheet, LaterDeclarationsWinWithinAndAcrossRulesAndNamesKeepTheirCa
   // Every declaration of the style's rules, in document order, borrowed from the sheet.
   const auto declarations = sheet.matchingDeclarations(*sheet.styleNamed("p"));
   ASSERT_EQ(declarations.size(), 4u);
-  EXPECT_EQ(declarations[0], &sheet.declarations()[0]);
-  EXPECT_EQ(declarations[2], &sheet.declarations()[3]);
+  EXPECT_EQ(declarations[0], &sheet.declarationsOf(sheet.rules()[0])[0]);
+  EXPECT_EQ(declarations[2], &sheet.declarationsOf(sheet.rules()[2])[0]);
 }
 
 TEST(FlatStylesheet, KeywordsAreResolvedOnceAndComposedValuesAreKept) {
@@ -109,7 +109,7 @@ TEST(FlatStylesheet, KeywordsAreResolvedOnceAndComposedValuesAreKept) {
   std::string composed = "bold";
   build(sheet, {{{"p"}, {{property::kFontWeight, composed}, {property::kFontStyle, "Italic"}}}});
   composed = "xxxx";  // the sheet kept its own copy of a value outside its text
-  const auto declarations = sheet.declarations();
+  const auto declarations = sheet.declarationsOf(sheet.rules()[0]);
   ASSERT_EQ(declarations.size(), 2u);
   EXPECT_EQ(declarations[0].value(), "bold");
   EXPECT_EQ(declarations[0].keyword(), value::kBold);
@@ -124,13 +124,13 @@ TEST(FlatStylesheet, ADroppedRuleLeavesNoSelectorsOrDeclarations) {
   sheet.endRule(false);
   sheet.finish();
   EXPECT_TRUE(sheet.rules().empty());
-  EXPECT_TRUE(sheet.declarations().empty());
   EXPECT_TRUE(sheet.rulesOf(0).empty());
 
   // The next rule lists the dropped rule's text as its own.
   Stylesheet again;
   again.beginRule();
   again.addSelector("p");
+  again.addDeclaration(property::kMarginTop, "1pt");
   again.endRule(false);
   again.beginRule();
   again.addSelector("p");
@@ -140,6 +140,65 @@ TEST(FlatStylesheet, ADroppedRuleLeavesNoSelectorsOrDeclarations) {
   ASSERT_EQ(again.rules().size(), 1u);
   EXPECT_EQ(again.selectorsOf(again.rules()[0]).size(), 1u);
   EXPECT_EQ(again.rulesOf(0).size(), 1u);
+  EXPECT_EQ(again.rules()[0].firstDeclaration, 0u) << "the dropped rule's declaration left no trace";
+  ASSERT_EQ(again.declarationsOf(again.rules()[0]).size(), 1u);
+  EXPECT_EQ(again.declarationsOf(again.rules()[0])[0].value(), "red");
+}
+
+// Declarations are kept in chunks; a rule's stay together in one, and a rule is folded
+// into the one before only within a chunk.
+TEST(FlatStylesheet, RulesKeepTheirDeclarationsAcrossChunks) {
+  constexpr std::uint32_t kChunk = DeclarationStore::kChunkDeclarations;
+  static_assert(kChunk % 3 != 0, "some rule of three declarations meets the end of a chunk");
+  const std::uint32_t rules = kChunk / 3 + 2;
+  std::vector<std::string> names, colours;
+  for (std::uint32_t i = 0; i < rules; ++i) {
+    names.push_back("s" + std::to_string(i));
+    colours.push_back("c" + std::to_string(i));
+  }
+  Stylesheet sheet;
+  for (std::uint32_t i = 0; i < rules; ++i) {
+    sheet.beginRule();
+    sheet.addSelector(names[i]);
+    sheet.addDeclaration(property::kColor, "first");
+    sheet.addDeclaration(property::kMarginTop, "1pt");
+    sheet.addDeclaration(property::kFontSize, "9pt");
+    sheet.addDeclaration(property::kColor, colours[i]);  // after a move too, in place
+    sheet.endRule(true);
+  }
+  // Up to the last position of the chunk holding the rules' last declaration, then p, then
+  // p again, which begins the next chunk and so is not folded into the first p.
+  const std::uint32_t used = sheet.rules().back().firstDeclaration + 3;
+  std::vector<std::string> fillers;
+  for (std::uint32_t i = used; i % kChunk != kChunk - 1; ++i) fillers.push_back("f" + std::to_string(i));
+  for (const std::string& filler : fillers) {
+    sheet.beginRule();
+    sheet.addSelector(filler);
+    sheet.addDeclaration(property::kColor, "gray");
+    sheet.endRule(true);
+  }
+  for (const char* size : {"10pt", "11pt"}) {
+    sheet.beginRule();
+    sheet.addSelector("p");
+    sheet.addDeclaration(property::kFontSize, size);
+    if (size[1] == '1') sheet.addDeclaration(property::kColor, "blue");
+    sheet.endRule(true);
+  }
+  sheet.finish();
+
+  for (std::uint32_t i = 0; i < rules; ++i) {
+    const auto declarations = sheet.declarationsOf(sheet.rules()[i]);
+    ASSERT_EQ(declarations.size(), 3u) << names[i];
+    EXPECT_EQ(declarations[0].property(), property::kColor) << names[i];
+    EXPECT_EQ(declarations[0].value(), colours[i]) << names[i];
+    EXPECT_EQ(declarations[2].value(), "9pt") << names[i];
+  }
+  const StyleId p = *sheet.styleNamed("p");
+  EXPECT_EQ(sheet.rulesOf(p).size(), 2u);
+  MatchedStyle merged;
+  sheet.matchedStyle(p, merged);
+  EXPECT_EQ(merged[property::kFontSize]->value(), "11pt");
+  EXPECT_EQ(merged[property::kColor]->value(), "blue");
 }
 
 TEST(FlatStylesheet, ARuleWithTheSelectorsOfTheRuleBeforeIsFoldedIntoIt) {
