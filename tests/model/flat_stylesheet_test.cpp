@@ -151,10 +151,15 @@ TEST(FlatStylesheet, RulesKeepTheirDeclarationsAcrossChunks) {
   constexpr std::uint32_t kChunk = DeclarationStore::kChunkDeclarations;
   static_assert(kChunk % 3 != 0, "some rule of three declarations meets the end of a chunk");
   const std::uint32_t rules = kChunk / 3 + 2;
+  // Each a letter and the number, appended: GCC 12 warns (-Wrestrict) of the inlined
+  // insert that "s" + std::to_string(i) makes.
+  const auto numbered = [](char letter, std::uint32_t i) {
+    return std::string(1, letter) += std::to_string(i);
+  };
   std::vector<std::string> names, colours;
   for (std::uint32_t i = 0; i < rules; ++i) {
-    names.push_back("s" + std::to_string(i));
-    colours.push_back("c" + std::to_string(i));
+    names.push_back(numbered('s', i));
+    colours.push_back(numbered('c', i));
   }
   Stylesheet sheet;
   for (std::uint32_t i = 0; i < rules; ++i) {
@@ -170,7 +175,7 @@ TEST(FlatStylesheet, RulesKeepTheirDeclarationsAcrossChunks) {
   // p again, which begins the next chunk and so is not folded into the first p.
   const std::uint32_t used = sheet.rules().back().firstDeclaration + 3;
   std::vector<std::string> fillers;
-  for (std::uint32_t i = used; i % kChunk != kChunk - 1; ++i) fillers.push_back("f" + std::to_string(i));
+  for (std::uint32_t i = used; i % kChunk != kChunk - 1; ++i) fillers.push_back(numbered('f', i));
   for (const std::string& filler : fillers) {
     sheet.beginRule();
     sheet.addSelector(filler);
