@@ -106,6 +106,11 @@ Generator wideSheet(bool bigEndian) {
   };
 }
 
+constexpr const char* kShorthandBlock =
+    "{border:1pt solid red;margin:1pt 2pt;padding:1pt 2pt 3pt;"
+    "font:bold italic 12pt/14pt Arial,serif;border-color:red blue;"
+    "text-decoration:underline overline}\n";
+
 std::vector<Shape> shapes() {
   std::vector<Shape> all;
   all.push_back({"long padding, many selectors", longValueManySelectors("padding", "1pt ")});
@@ -131,11 +136,12 @@ std::vector<Shape> shapes() {
                    out += '}';
                  }});
   all.push_back({"shorthand-heavy rules", [](std::size_t bytes, std::string& out) {
-                   repeat(out,
-                          "p{border:1pt solid red;margin:1pt 2pt;padding:1pt 2pt 3pt;"
-                          "font:bold italic 12pt/14pt Arial,serif;border-color:red blue;"
-                          "text-decoration:underline overline}\n",
-                          bytes);
+                   repeat(out, std::string("p") + kShorthandBlock, bytes);
+                 }});
+  // The same blocks for two selectors in turn, so that no rule follows one of the same
+  // selectors: every rule keeps its declarations.
+  all.push_back({"shorthand-heavy, two selectors in turn", [](std::size_t bytes, std::string& out) {
+                   repeat(out, std::string("p") + kShorthandBlock + "q" + kShorthandBlock, bytes);
                  }});
   all.push_back({"one selector of the whole size", [](std::size_t bytes, std::string& out) {
                    out.append(bytes - 12, 'a');

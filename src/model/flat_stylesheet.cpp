@@ -241,16 +241,6 @@ bool Stylesheet::replaceDeclaration(std::uint32_t first, std::uint32_t end, cons
   return true;
 }
 
-bool Stylesheet::listsTheSameStyles(const Rule& rule) const {
-  if (rule.selectorCount != open_.selectorCount) return false;
-  for (std::uint32_t i = 0; i < rule.selectorCount; ++i) {
-    const Selector& selector = selectors_[open_.firstSelector + i];
-    if (selectors_[rule.firstSelector + i].style != selector.style) return false;
-    if (selector.text.size() > kLongestFoldedSelector) return false;
-  }
-  return true;
-}
-
 void Stylesheet::endRule(bool keep) {
   listPendingSelectors();
   if (!keep) {
@@ -260,33 +250,57 @@ void Stylesheet::endRule(bool keep) {
     declarations_.truncate(open_.firstDeclaration);
     return;
   }
-  // A rule with the selectors of the rule before whose declarations end where this rule's
-  // begin (a dropped rule in between left none, and they share a chunk) is folded into it:
-  // this rule's declarations are added to that rule's, in place of those they override,
-  // moving down over this rule's own.
-  Rule* const previous = rules_.empty() ? nullptr : &rules_.back();
-  const std::uint32_t openEnd = open_.firstDeclaration + open_.declarationCount;
-  if (previous == nullptr ||
-      previous->firstDeclaration + previous->declarationCount != open_.firstDeclaration ||
-      (open_.declarationCount != 0 &&
-       !DeclarationStore::inOneChunk(previous->firstDeclaration, openEnd - 1)) ||
-      !listsTheSameStyles(*previous)) {
+  Rule* const target = foldTarget();
+  if (target == nullptr || !foldInto(*target)) {
     append(rules_, open_);
+    for (const Selector& selector : selectorsOf(open_))
+      styles_[selector.style].lastRule = static_cast<std::uint32_t>(rules_.size());
     return;
   }
-  const std::uint32_t first = previous->firstDeclaration;
-  std::uint32_t end = first + previous->declarationCount;
+  selectors_.resize(open_.firstSelector);
+}
+
+Rule* Stylesheet::foldTarget() {
+  // The rule must be the last kept rule of each of the open rule's styles. Listing each of
+  // them once, a rule with as many selectors lists exactly those styles; its own repeated
+  // or long texts would leave it with more selectors than distinct short ones.
+  if (open_.selectorCount == 0) return nullptr;
+  const std::uint32_t last = styles_[selectors_[open_.firstSelector].style].lastRule;
+  if (last == 0 || rules_[last - 1].selectorCount != open_.selectorCount) return nullptr;
+  for (const Selector& selector : selectorsOf(open_)) {
+    if (styles_[selector.style].lastRule != last || selector.text.size() > kLongestFoldedSelector)
+      return nullptr;
+  }
+  return &rules_[last - 1];
+}
+
+bool Stylesheet::foldInto(Rule& target) {
+  const std::uint32_t first = target.firstDeclaration;
+  std::uint32_t end = first + target.declarationCount;
+  const std::uint32_t openEnd = open_.firstDeclaration + open_.declarationCount;
+  // Declarations the target does not have can follow its own only where the open rule's
+  // begin, in the same chunk (no rule kept since, and a dropped one left none).
+  const bool adjacent = end == open_.firstDeclaration &&
+                        (open_.declarationCount == 0 || DeclarationStore::inOneChunk(first, openEnd - 1));
   for (std::uint32_t d = first; d < end; ++d)
     lastOf_[static_cast<std::size_t>(declarations_[d].property())] = d;
+  if (!adjacent) {
+    for (std::uint32_t d = open_.firstDeclaration; d < openEnd; ++d) {
+      const std::uint32_t at = lastOf_[static_cast<std::size_t>(declarations_[d].property())];
+      if (at < first || at >= end || declarations_[at].property() != declarations_[d].property())
+        return false;
+    }
+  }
+  // In place of those they override; the others, moving down over the open rule's own.
   for (std::uint32_t d = open_.firstDeclaration; d < openEnd; ++d) {
     const Declaration declaration = declarations_[d];
     if (replaceDeclaration(first, end, declaration)) continue;
     declarations_[end] = declaration;
     lastOf_[static_cast<std::size_t>(declaration.property())] = end++;
   }
-  declarations_.truncate(end);
-  previous->declarationCount = end - first;
-  selectors_.resize(open_.firstSelector);
+  declarations_.truncate(adjacent ? end : open_.firstDeclaration);
+  target.declarationCount = end - first;
+  return true;
 }
 
 StyleId Stylesheet::intern(std::string_view name, std::uint32_t hash) {

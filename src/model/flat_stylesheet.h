@@ -7,8 +7,8 @@
 // when it is read, so that the import finds the rules of a style, and tells a repeated
 // name, by number. Each rule keeps only the last declaration of each property it
 // declares, so the merged style of a name walks the properties of its rules, not all
-// their declarations, and a rule that lists the same texts as the rule kept before it is
-// folded into that rule.
+// their declarations, and a rule that lists the same texts as the last rule of each of
+// them is folded into that rule where its declarations fit.
 #pragma once
 
 #include <array>
@@ -171,10 +171,11 @@ class Stylesheet {
   // The same with the keyword `value` spells exactly, already known (valueIdOf(value)). The
   // reader always knows it; the form above, which looks it up, is for tests.
   void addDeclaration(PropertyId id, std::string_view value, ValueId keyword);
-  // Keeps the rule being assembled; with `keep` false, drops it. A kept rule whose
-  // selectors are those of the rule kept before it, in the same order, adds its
-  // declarations to that rule instead of becoming a rule of its own: the merge of every
-  // style gives the same values either way.
+  // Keeps the rule being assembled; with `keep` false, drops it. A kept rule that lists the
+  // same styles as a kept rule before it, which is also the last rule of each of them,
+  // adds its declarations to that rule instead of becoming a rule of its own, where they
+  // fit (always when no rule was kept in between; else when they only override): the
+  // merge of every style gives the same values either way.
   void endRule(bool keep);
   // Builds the lookup of each style's rules; call once, after the last rule.
   void finish();
@@ -208,6 +209,7 @@ class Stylesheet {
     std::string_view name;
     std::uint32_t firstRule = 0, ruleCount = 0;  // in styleRules_, after finish()
     std::uint32_t listedBy = 0;                  // the last rule begun that lists it
+    std::uint32_t lastRule = 0;                  // 1 + the position of the last rule kept that lists it
   };
   StyleId intern(std::string_view name, std::uint32_t hash);
   // Lists a selector of the open rule under its style.
@@ -240,8 +242,12 @@ class Stylesheet {
   // The position in declarations_ of the declaration of each property last added; it
   // belongs to the open rule only when it lies within it and holds that property.
   std::array<std::uint32_t, property::kLast + 1> lastOf_{};
-  // Whether `rule` lists the same styles as the rule being assembled, in the same order.
-  bool listsTheSameStyles(const Rule& rule) const;
+  // The kept rule the open rule can be folded into, if any: the last rule of each of its
+  // styles, listing those styles and no others.
+  Rule* foldTarget();
+  // Adds the open rule's declarations to `target`'s, in place of those they override;
+  // false, with nothing changed, when some would not fit there.
+  bool foldInto(Rule& target);
   // Puts `declaration` in place of the declaration of its property in [first, end), if
   // there is one there; says whether there was.
   bool replaceDeclaration(std::uint32_t first, std::uint32_t end, const Declaration& declaration);

@@ -53,13 +53,19 @@ const SheetCase kSheets[] = {
     {"a:hover {color:red}", {"a:hover {color:red}"}},
     {"caf\xe9 {color:red}", {"caf\xe9 {color:red}"}},
     // Rules keep text order, also when their selectors repeat.
-    {"p {color:red} h1 {color:green} p {color:blue}",
-     {"p {color:red}", "h1 {color:green}", "p {color:blue}"}},
-    // A rule keeps the last value of each property where the property first appears, lists
-    // a repeated text once, and one with the selectors of the rule before is folded into it.
+    {"p {color:red} h1 {color:green} p {margin-top:1pt}",
+     {"p {color:red}", "h1 {color:green}", "p {margin-top:1pt}"}},
+    // A rule keeps the last value of each property where the property first appears, and
+    // lists a repeated text once. A rule listing the same texts as the last rule of each
+    // of them is folded into it: always when it directly follows, else when it only sets
+    // properties that rule sets.
     {"p {color:red; margin-top:1pt; color:blue}", {"p {color:blue|margin-top:1pt}"}},
     {"p, h1, p {color:red} p,h1 {font-size:9pt; color:blue} h1,p {color:green}",
-     {"p,h1 {color:blue|font-size:9pt}", "h1,p {color:green}"}},
+     {"p,h1 {color:green|font-size:9pt}"}},
+    {"p {color:red; margin-top:1pt} h1 {color:green} p {color:blue}",
+     {"p {color:blue|margin-top:1pt}", "h1 {color:green}"}},
+    {"p, h1 {color:red} h1 {color:green} p, h1 {color:blue}",
+     {"p,h1 {color:red}", "h1 {color:green}", "p,h1 {color:blue}"}},
     // What the scanner drops never reaches a rule.
     {"@import url(a.css); p {color:red}", {"p {color:red}"}},
     {"@media print { h1 { color: red } } p { color: blue }", {"}p {color:blue}"}},
