@@ -64,6 +64,7 @@ void Importer::run() {
   if (parseStylesheet(std::move(copiedText_), *stylesheet_) != 0) failWith(FILTER_GENERAL_FAILURE);
   if (stylesheet_->rules().empty()) failWith(FILTER_GENERAL_FAILURE);
   styleSeen_.assign(stylesheet_->styleCount(), false);
+  reserveRecords();
 
   // Document order: rules first to last, each rule's selectors in the order written.
   for (const flat::Rule& rule : stylesheet_->rules())
@@ -71,6 +72,20 @@ void Importer::run() {
 
   const platform::GlobalHandle document = writer_.finish();
   std::memcpy(styleDocumentOut_, &document, sizeof document);
+}
+
+void Importer::reserveRecords() {
+  // Every style of a kept rule gets a record (but for a repeated name) of at least its
+  // header and its name in UTF-16. The block is made that large and a quarter more at
+  // once (the entries of the corpus's sheets add at most a tenth), instead of growing,
+  // and being copied, record by record; where that does not suffice it doubles from there.
+  constexpr std::size_t kLargestRoom = std::numeric_limits<std::uint32_t>::max() - layout::ImportHeader::size;
+  std::size_t bytes = 0;
+  for (flat::StyleId style = 0; style < stylesheet_->styleCount() && bytes < kLargestRoom; ++style) {
+    if (!stylesheet_->rulesOf(style).empty())
+      bytes += RecordHeader::size + 2 * (stylesheet_->styleName(style).size() + 1);
+  }
+  writer_.reserveAhead(std::min(bytes + bytes / 4, kLargestRoom));
 }
 
 void Importer::decodeInput() {

@@ -38,6 +38,7 @@ class Importer {
  private:
   // The driver (importer.cpp).
   void decodeInput();
+  void reserveRecords();
   void convertSelector(const flat::Selector& selector);
   void convertName(std::string_view text);
   // Whether a record of the current name has been written (and, when not, notes that one

@@ -33,6 +33,9 @@ class RecordWriter {
   void append(const void* bytes, std::size_t length);
   // Puts the header in place: the record is complete.
   void endRecord();
+  // Makes room for `bytes` more bytes at once, so that a document whose size is roughly
+  // known is not copied as it grows; throws FilterFailure with code 3 as append does.
+  void reserveAhead(std::size_t bytes) { reserve(bytes); }
 
   // Entries: every one starts with the same five-field head.
   void writeEntryHead(std::uint32_t size, std::uint32_t kind, std::uint32_t code, std::uint32_t valueType);

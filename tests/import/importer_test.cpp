@@ -42,6 +42,17 @@ std::string emptyRuleSheet(int count, const char* prefix = "s") {
   return css;
 }
 
+// The same with four different margins in every rule: four entries of 24 bytes a record.
+std::string marginRuleSheet(int count) {
+  std::string css;
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "s%011d", i);
+    css += std::string(name) + " { margin: 1pt 2pt 3pt 4pt }\n";
+  }
+  return css;
+}
+
 class ImportDriver : public ::testing::Test {
  protected:
   void TearDown() override { platform::fault::reset(); }
@@ -319,16 +330,26 @@ TEST_F(ImportDriver, NameLengthsBeyondSixteenBitsKeepTheirLowBits) {
   EXPECT_EQ(offset + 278, result.bytes.size());
 }
 
-TEST_F(ImportDriver, TheBlockDoublesAndIsCutToItsSizeOnce) {
-  // 1000 records of 300 bytes: the block starts at 64 KiB and doubles three times to hold
-  // 300,016 bytes, then one reallocation cuts it to exactly that.
-  const std::string css = emptyRuleSheet(1000);
-  platform::fault::failNth(Fault::ReAlloc, 4);
-  EXPECT_EQ(importCss(css).code, FILTER_OUT_OF_MEMORY);
-  platform::fault::failNth(Fault::ReAlloc, 5);
-  const ImportResult result = importCss(css);
+TEST_F(ImportDriver, TheBlockIsMadeForHeadersAndNamesAtOnceAndGrowsForEntries) {
+  // 1000 records of a header and a name, 300 bytes each: the block is made for those
+  // 300,016 bytes and a quarter more, and one reallocation cuts it to its size.
+  const std::string names = emptyRuleSheet(1000);
+  platform::fault::failNth(Fault::ReAlloc, 1);
+  EXPECT_EQ(importCss(names).code, FILTER_OUT_OF_MEMORY);
+  platform::fault::failNth(Fault::ReAlloc, 2);
+  ImportResult result = importCss(names);
   ASSERT_EQ(result.code, FILTER_OK);
   EXPECT_EQ(result.document->blockSize, 16u + 1000u * 300u);
+  EXPECT_EQ(result.document->problems, std::vector<std::string>{});
+  // Entries of 96 bytes in every record outgrow that room: the block doubles once, then
+  // is cut to its size.
+  const std::string margins = marginRuleSheet(1000);
+  platform::fault::failNth(Fault::ReAlloc, 2);
+  EXPECT_EQ(importCss(margins).code, FILTER_OUT_OF_MEMORY);
+  platform::fault::failNth(Fault::ReAlloc, 3);
+  result = importCss(margins);
+  ASSERT_EQ(result.code, FILTER_OK);
+  EXPECT_EQ(result.document->blockSize, 16u + 1000u * 396u);
   EXPECT_EQ(result.document->problems, std::vector<std::string>{});
 }
 
@@ -364,32 +385,34 @@ struct MemoryFailure {
   const char* what;
   Fault operation;
   int nth;
-  int records;
+  const std::string& css;
 };
 
 TEST_F(ImportDriver, OutOfGlobalMemoryFailsWithNothingHandedOverOrKept) {
+  const std::string oneRecord = emptyRuleSheet(1);
+  const std::string noRecord = ", { color: red }";
+  const std::string growing = marginRuleSheet(1000);  // outgrows the room made for its names
   const MemoryFailure cases[] = {
-      {"allocating the block", Fault::Alloc, 1, 1},
-      {"locking the new block", Fault::Lock, 1, 1},
-      {"cutting the block to its size", Fault::ReAlloc, 1, 1},
-      {"locking to write the block header", Fault::Lock, 2, 1},
-      {"allocating the empty document", Fault::Alloc, 1, 0},
-      {"locking the empty document", Fault::Lock, 1, 0},
-      {"allocating the block of a large document", Fault::Alloc, 1, 1000},
-      {"growing the block", Fault::ReAlloc, 2, 1000},
-      {"locking the grown block", Fault::Lock, 3, 1000},
-      {"cutting the grown block to its size", Fault::ReAlloc, 4, 1000},
-      {"locking to write the header of a large document", Fault::Lock, 5, 1000},
+      {"allocating the block", Fault::Alloc, 1, oneRecord},
+      {"locking the new block", Fault::Lock, 1, oneRecord},
+      {"cutting the block to its size", Fault::ReAlloc, 1, oneRecord},
+      {"locking to write the block header", Fault::Lock, 2, oneRecord},
+      {"allocating the empty document", Fault::Alloc, 1, noRecord},
+      {"locking the empty document", Fault::Lock, 1, noRecord},
+      {"allocating the block of a large document", Fault::Alloc, 1, growing},
+      {"growing the block", Fault::ReAlloc, 1, growing},
+      {"locking the grown block", Fault::Lock, 2, growing},
+      {"cutting the grown block to its size", Fault::ReAlloc, 2, growing},
+      {"locking to write the header of a large document", Fault::Lock, 3, growing},
   };
   // One successful import first, so that what lives as long as the library (the shared
   // factory, the bookkeeping of global blocks) exists before anything is counted.
   ASSERT_EQ(importCss(emptyRuleSheet(1000)).code, FILTER_OK);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string css = c.records == 0 ? ", { color: red }" : emptyRuleSheet(c.records);
     const auto heapBefore = heapBytesInUse();
     platform::fault::failNth(c.operation, c.nth);
-    ImportResult result = importCss(css);
+    ImportResult result = importCss(c.css);
     platform::fault::reset();
     EXPECT_EQ(result.code, FILTER_OUT_OF_MEMORY);
     EXPECT_FALSE(result.outPointerWritten);
