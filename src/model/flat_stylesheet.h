@@ -1,7 +1,8 @@
 // The style sheet as the import reads it: one object per call holding the private copy of
-// the CSS text and a few contiguous arrays over it. Selector and value texts are views into
-// that copy (which the reader cuts in place) or into a text arena for the few values the
-// reader composes; nothing is allocated per rule, selector or declaration.
+// the CSS text and a few arrays over it (the declarations in chunks that never move, the
+// others contiguous). Selector and value texts are views into that copy (which the reader
+// cuts in place) or into a text arena for the few values the reader composes; nothing is
+// allocated per rule, selector or declaration.
 //
 // Every distinct selector text is a style, numbered densely in order of first appearance
 // when it is read, so that the import finds the rules of a style, and tells a repeated
