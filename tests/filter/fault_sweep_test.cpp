@@ -340,6 +340,25 @@ TEST_F(FaultSweep, FileExportFailsCleanlyAtEveryWrite) {
   }
   std::printf("export into a file of %zu text bytes: %zu write failure points, each failing and cut short\n",
               text.size(), starts.size());
+
+  // Global memory into a file: the host's document is the only block, and a document that
+  // cannot be locked is bad input, found before the file is cut.
+  for (Operation operation : {Operation::Alloc, Operation::ReAlloc, Operation::Lock}) {
+    SCOPED_TRACE(nameOf(operation));
+    int nth = 1;
+    for (;; ++nth) {
+      ASSERT_LT(nth, kMostCalls);
+      const FilterError code =
+          fileExportWithFailure(block, document, before, kPosition, operation, nth, written);
+      if (code == FILTER_OK) {
+        EXPECT_EQ(written, text);
+        break;
+      }
+      ASSERT_EQ(code, FILTER_BAD_INPUT) << "call " << nth;
+      EXPECT_EQ(written, before.substr(kPosition)) << "the file changed";
+    }
+    std::printf("export into a file: %d %s failure points\n", nth - 1, nameOf(operation));
+  }
 }
 
 #ifdef _WIN32
