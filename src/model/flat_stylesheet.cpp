@@ -128,7 +128,20 @@ void append(std::vector<T>& items, const T& item) {
 }  // namespace
 
 void DeclarationStore::append(std::uint32_t& first, const Declaration& declaration) {
-  if (end_ % kChunkDeclarations == 0) {
+  if (end_ == firstChunkCapacity_ && end_ < kChunkDeclarations) {
+    // The first chunk starts small and doubles up to the full size, so that a short text
+    // takes room by its declarations, not a whole chunk; the positions stay as they are.
+    const std::uint32_t capacity = std::min(kChunkDeclarations, std::max(kFirstChunkDeclarations, 2 * end_));
+    auto grown = std::make_unique_for_overwrite<Declaration[]>(capacity);
+    if (end_ != 0) std::copy_n(chunks_.front().get(), end_, grown.get());
+    if (capacity == kChunkDeclarations)
+      platform::adviseLargePages(grown.get(), kChunkDeclarations * sizeof(Declaration));
+    if (chunks_.empty())
+      chunks_.push_back(std::move(grown));
+    else
+      chunks_.front() = std::move(grown);
+    firstChunkCapacity_ = capacity;
+  } else if (end_ % kChunkDeclarations == 0) {
     // The next position starts a chunk: the declarations from `first`, in the chunk before,
     // move to its start, so that they stay together.
     const std::size_t chunk = end_ / kChunkDeclarations;

@@ -68,8 +68,9 @@ static_assert(sizeof(Declaration) == 16);
 // peaked at 7.1 times the text with one array.
 class DeclarationStore {
  public:
-  // 2 MiB: one large page.
+  // 2 MiB: one large page. The first chunk grows to it from 16 KiB.
   static constexpr std::uint32_t kChunkDeclarations = 131072;
+  static constexpr std::uint32_t kFirstChunkDeclarations = 1024;
   static_assert(property::kLast + 1 <= kChunkDeclarations);
 
   // The position the next declaration takes.
@@ -96,6 +97,7 @@ class DeclarationStore {
  private:
   std::vector<std::unique_ptr<Declaration[]>> chunks_;
   std::uint32_t end_ = 0;
+  std::uint32_t firstChunkCapacity_ = 0;  // of chunks_.front(), while it grows
 };
 
 struct Selector {
