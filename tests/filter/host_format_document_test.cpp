@@ -209,15 +209,15 @@ void expectLayout(const std::string& heading, const std::vector<FieldLayout>& fi
     }
     if (name.empty()) continue;
     documented.push_back(name);
-    const FieldLayout* spec = find(fields, name);
-    if (spec == nullptr) {
+    const FieldLayout* inCode = find(fields, name);
+    if (inCode == nullptr) {
       ADD_FAILURE() << "`" << name << "` is documented but not a field of the layout";
       continue;
     }
     ASSERT_TRUE(offset && type) << "`" << name << "` needs a fixed offset and type";
-    EXPECT_EQ(*offset, spec->offset) << name;
-    EXPECT_EQ(type->first, spec->width) << name;
-    EXPECT_EQ(type->second, spec->kind) << name;
+    EXPECT_EQ(*offset, inCode->offset) << name;
+    EXPECT_EQ(type->first, inCode->width) << name;
+    EXPECT_EQ(type->second, inCode->kind) << name;
   }
   if (size) {
     EXPECT_EQ(end, *size) << "the rows do not cover the whole layout";
@@ -448,9 +448,9 @@ Bytes exampleDocument() {
       if (partName != part || name.empty()) continue;
       if (name == "styleName") {
         EXPECT_EQ(offsetInPart, RecordHeader::nameOffset);
-      } else if (const FieldLayout* spec = find(*fields, name)) {
-        EXPECT_EQ(offsetInPart, spec->offset) << name;
-        EXPECT_EQ(hex->size(), spec->width) << name;
+      } else if (const FieldLayout* inCode = find(*fields, name)) {
+        EXPECT_EQ(offsetInPart, inCode->offset) << name;
+        EXPECT_EQ(hex->size(), inCode->width) << name;
       } else {
         ADD_FAILURE() << "`" << name << "` is not a field of the " << part;
       }
