@@ -35,26 +35,11 @@ struct StopTable {
 inline constexpr StopTable kSelectorStops(true);
 inline constexpr StopTable kBlockStops(false);
 
-// True when a comment or marker the scanner skips starts at `at`, with `left` characters
-// (at least one) from there to the end: "/*", or, with at least five characters left,
-// "<!--" or "-->". Reads no further than those characters.
-constexpr bool startsSkipped(const char* at, std::size_t left) {
-  switch (at[0]) {
-    case '/':
-      return left >= 2 && at[1] == '*';
-    case '<':
-      return left >= 5 && at[1] == '!' && at[2] == '-' && at[3] == '-';
-    case '-':
-      return left >= 5 && at[1] == '-' && at[2] == '>';
-    default:
-      return false;
-  }
-}
-
-// True when the stop `c` at `at`, with `left` characters from there to the end, ends a
-// run: every stop does but "/", "<" and "-", which end one only where they start a comment
-// or marker (as startsSkipped tells); otherwise they are collected like any other
-// character. "-", by far the most frequent of them, is tried first.
+// True when the stop `c` at `at`, with `left` characters (at least one) from there to the
+// end, ends a run: every stop does but "/", "<" and "-", which end one only where they
+// start a comment or marker the scanner skips ("/*", or, with at least five characters
+// left, "<!--" or "-->"); otherwise they are collected like any other character. "-", by
+// far the most frequent of them, is tried first. Reads no further than those characters.
 constexpr bool endsRun(char c, const char* at, std::size_t left) {
   if (c == '-') return left >= 5 && at[1] == '-' && at[2] == '>';
   if (c == '/') return left >= 2 && at[1] == '*';
