@@ -96,10 +96,6 @@ static unsigned long get32(const unsigned char* at) {
 
 /* ---- From the import form to the export form ------------------------------------------ */
 
-/* A new export-form document holding the records of the import-form block `imported`: the
- * 14-byte header, one named section "styles" without data, the 48-byte style table header
- * and the records unchanged. Null when the import form does not hold together or memory
- * runs out. The caller frees the result with GlobalFree. */
 /* The import leaves listType 0 in a record that sets no list, and 0 is a list type to the
  * export: a host holds "no list" (1) there instead, as it does for every field a style does
  * not set. Each record starts with its size; the header is 274 bytes, listType sits at 212
@@ -114,6 +110,11 @@ static void markListsNotSet(unsigned char* records, size_t bytes) {
   }
 }
 
+/* A new export-form document holding the records of the import-form block `imported`: the
+ * 14-byte header, one named section "styles" without data, the 48-byte style table header
+ * and the records, each with listType marked "no list" where it sets none. Null when the
+ * import form does not hold together or memory runs out. The caller frees the result with
+ * GlobalFree. */
 static HGLOBAL exportFormOf(HGLOBAL imported, uint16_t version) {
   static const char sectionName[] = "styles";
   const size_t nameUnits = sizeof sectionName - 1;
