@@ -12,51 +12,15 @@
 // sizes; the output block itself is the document handed to the caller.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "corpus.h"
 #include "cssfilter/cssfilter.h"
 #include "distinct_copies.h"
-
-namespace {
-
-// Live and peak bytes of operator new, for the whole program.
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-constexpr std::size_t kSizeHeader = alignof(std::max_align_t);
-
-void* countedAlloc(std::size_t size) {
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kSizeHeader));
-  if (block == nullptr) throw std::bad_alloc();
-  *reinterpret_cast<std::size_t*>(block) = size;
-  const std::size_t live = liveBytes.fetch_add(size) + size;
-  std::size_t peak = peakBytes.load();
-  while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
-  }
-  return block + kSizeHeader;
-}
-
-void countedFree(void* pointer) {
-  if (pointer == nullptr) return;
-  auto* block = static_cast<unsigned char*>(pointer) - kSizeHeader;
-  liveBytes.fetch_sub(*reinterpret_cast<std::size_t*>(block));
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return countedAlloc(size); }
-void* operator new[](std::size_t size) { return countedAlloc(size); }
-void operator delete(void* pointer) noexcept { countedFree(pointer); }
-void operator delete[](void* pointer) noexcept { countedFree(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { countedFree(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { countedFree(pointer); }
+#include "heap_count.h"
 
 namespace {
 
@@ -67,15 +31,14 @@ void importText(benchmark::State& state, const std::string& text) {
   std::size_t peakHeap = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::size_t before = liveBytes.load();
-    peakBytes.store(before);
+    const std::size_t before = cssfilter::bench::startHeapPeak();
     state.ResumeTiming();
 
     HGLOBAL document = nullptr;
     const FilterError code = QZ_Import(nullptr, nullptr, text.c_str(), &document, nullptr, nullptr);
 
     state.PauseTiming();
-    peakHeap = peakBytes.load() - before;
+    peakHeap = cssfilter::bench::heapPeakSince(before);
     if (code != FILTER_OK) {
       state.SkipWithError(("QZ_Import gave " + std::to_string(code)).c_str());
       break;

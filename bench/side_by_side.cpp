@@ -17,14 +17,12 @@
 // before the call), so it is measured where the library's allocations reach this
 // program's operator new: natively. It is reported as a multiple of input plus output.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,47 +30,13 @@
 #include "cssfilter/cssfilter.h"
 #include "distinct_copies.h"
 #include "format/layout.h"
+#include "heap_count.h"
 
 #ifndef _WIN32
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
-
-namespace {
-
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-constexpr std::size_t kSizeHeader = alignof(std::max_align_t);
-
-void* countedAlloc(std::size_t size) {
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kSizeHeader));
-  if (block == nullptr) throw std::bad_alloc();
-  std::memcpy(block, &size, sizeof size);
-  const std::size_t live = liveBytes.fetch_add(size) + size;
-  std::size_t peak = peakBytes.load();
-  while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
-  }
-  return block + kSizeHeader;
-}
-
-void countedFree(void* pointer) {
-  if (pointer == nullptr) return;
-  auto* block = static_cast<unsigned char*>(pointer) - kSizeHeader;
-  std::size_t size = 0;
-  std::memcpy(&size, block, sizeof size);
-  liveBytes.fetch_sub(size);
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return countedAlloc(size); }
-void* operator new[](std::size_t size) { return countedAlloc(size); }
-void operator delete(void* pointer) noexcept { countedFree(pointer); }
-void operator delete[](void* pointer) noexcept { countedFree(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { countedFree(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { countedFree(pointer); }
 
 namespace {
 
@@ -188,8 +152,7 @@ long pageFaults() {
 }
 
 Call importOnce(const std::string& text) {
-  const std::size_t before = liveBytes.load();
-  peakBytes.store(before);
+  const std::size_t before = cssfilter::bench::startHeapPeak();
   HGLOBAL document = nullptr;
   const long faultsBefore = pageFaults();
   const auto start = Clock::now();
@@ -201,14 +164,13 @@ Call importOnce(const std::string& text) {
     std::exit(1);
   }
   Call call{std::chrono::duration<double>(stop - start).count(), GlobalSize(document),
-            peakBytes.load() - before, faults};
+            cssfilter::bench::heapPeakSince(before), faults};
   GlobalFree(document);
   return call;
 }
 
 Call exportOnce(HGLOBAL document) {
-  const std::size_t before = liveBytes.load();
-  peakBytes.store(before);
+  const std::size_t before = cssfilter::bench::startHeapPeak();
   HGLOBAL text = nullptr;
   std::uint32_t textBytes = 0;
   const long faultsBefore = pageFaults();
@@ -220,8 +182,8 @@ Call exportOnce(HGLOBAL document) {
     std::fprintf(stderr, "side_by_side: QZ_Export gave %u\n", unsigned{code});
     std::exit(1);
   }
-  Call call{std::chrono::duration<double>(stop - start).count(), textBytes, peakBytes.load() - before,
-            faults};
+  Call call{std::chrono::duration<double>(stop - start).count(), textBytes,
+            cssfilter::bench::heapPeakSince(before), faults};
   GlobalFree(text);
   return call;
 }
