@@ -1,4 +1,5 @@
-// Checks shared by the fuzz targets that look at the text of an export.
+// Checks shared by the fuzz targets: the failed check, and those that look at the text of
+// an export.
 #pragma once
 
 #include <cstdlib>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cssfilter/cssfilter.h"
+#include "export_text.h"
 #include "format/byte_view.h"
 #include "format/layout.h"
 
@@ -17,9 +18,7 @@ namespace {
 using cssfilter::ByteView;
 namespace layout = cssfilter::layout;
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+using cssfilter::fuzz::check;
 
 void checkDocument(HGLOBAL block) {
   check(block != nullptr);

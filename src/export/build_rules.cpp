@@ -53,7 +53,8 @@ struct Style {
   std::uint16_t lineSpacing = 0, borderFlags = 0, borderWidth = 0, borderDistance = 0;
   std::uint16_t listType = 0, numberingLevel = 0, listWordA = 0, listWordB = 0, listWordC = 0, bulletWord = 0;
   std::uint8_t italic = 0, underline = 0, strikeOut = 0, bulletChar = 0;
-  bool exported = false;
+  // Exported: its selector, which always ends in " {", is kept.
+  bool exported() const { return selectorLength != 0; }
   // Styles based on the body style keep every value they spell out.
   bool namedBody = false;
   // The 8-bit face name up to its first zero byte, at most 32 bytes.
@@ -147,7 +148,6 @@ class Selectors {
       }
     }
     text_ += " {";
-    style.exported = true;
     style.selectorStart = static_cast<std::uint32_t>(start);
     style.selectorLength = static_cast<std::uint32_t>(text_.size() - start);
     return true;
@@ -314,10 +314,8 @@ void writeParagraphDeclarations(const Style& style, int screenDpi, CssWriter& ou
 
   const std::uint16_t borders = style.borderFlags;
   if ((borders & border_flag::kSides) != 0) {
-    char widthText[kNumberTextCapacity];
-    const std::string_view width(
-        widthText,
-        static_cast<std::size_t>(writePixels(widthText, style.borderWidth, screenDpi) - widthText));
+    NumberText widthNumber;  // kept while `number` writes the padding below
+    const std::string_view width = widthNumber(writePixels, style.borderWidth, screenDpi);
     const std::string_view lineStyle = (borders & border_flag::kDouble) ? "double" : "solid";
     static constexpr Border kBorders[] = {
         {border_flag::kLeft, property::kBorderLeftWidth, property::kBorderLeftStyle},
@@ -449,7 +447,7 @@ void buildRules(DocumentReader& document, int screenDpi, CssWriter& writer) {
   // Second pass: each rule, written as its style is reduced. A paragraph style always has
   // declarations; a character style left with none gives no rule.
   for (Style& style : styles) {
-    if (!style.exported) continue;
+    if (!style.exported()) continue;
     // A based-on position beyond the table leaves the style as it is.
     if (style.parentIndex > 1 && static_cast<std::size_t>(style.parentIndex) <= styles.size())
       reduceAgainst(style, styles[static_cast<std::size_t>(style.parentIndex) - 1]);

@@ -223,15 +223,7 @@ std::size_t copyReadablePrefix(void* copy, const void* address, std::size_t byte
   // First the whole range as one remote piece, which the kernel pins a batch of pages at a
   // time: when all of it is readable, as almost always, that is the copy. Otherwise it
   // decides nothing, and the range is read again a granule per piece below.
-  {
-    iovec local{out, bytes};
-    iovec remote{const_cast<void*>(address), bytes};
-    ssize_t got;
-    do {
-      got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got >= 0 && static_cast<std::size_t>(got) == bytes) return bytes;
-  }
+  if (copyOwnMemory(out, first, bytes) == Outcome::Good) return bytes;
   std::size_t done = 0;
   while (done < bytes) {
     // One remote piece per granule, so a short count ends exactly where a granule could
