@@ -107,20 +107,10 @@ void expandBorder(DeclarationSink& sink, std::string_view value) {
   distributeBoxSides(sink, colours, kBorderColorSides);
 }
 
-void expandBorderSide(DeclarationSink& sink, std::string_view side, std::string_view value) {
-  if (side.size() > 6) return;
-  const auto sideProperty = [&](std::string_view suffix) {
-    // "border-" + the longest side name + "-width" fits easily.
-    char name[32];
-    std::size_t n = 0;
-    for (char c : std::string_view("border-")) name[n++] = c;
-    for (char c : side) name[n++] = c;
-    for (char c : suffix) name[n++] = c;
-    return propertyIdOf(std::string_view(name, n));
-  };
-  const PropertyId width = sideProperty("-width");
-  const PropertyId style = sideProperty("-style");
-  const PropertyId colour = sideProperty("-color");
+void expandBorderSide(DeclarationSink& sink, std::size_t side, std::string_view value) {
+  const PropertyId width = kBorderWidthSides[side];
+  const PropertyId style = kBorderStyleSides[side];
+  const PropertyId colour = kBorderColorSides[side];
   StoredColours stored;
   forEachWord(value, [&](std::string_view word) {
     if (isLength(word)) {
@@ -255,13 +245,13 @@ void expandDeclaration(DeclarationSink& sink, std::string_view name, std::string
     case kPadding:
       return expandBoxSides(sink, value, kPaddingSides);
     case kBorderTop:
-      return expandBorderSide(sink, "top", value);
+      return expandBorderSide(sink, 0, value);  // top
     case kBorderRight:
-      return expandBorderSide(sink, "right", value);
+      return expandBorderSide(sink, 1, value);  // right
     case kBorderBottom:
-      return expandBorderSide(sink, "bottom", value);
+      return expandBorderSide(sink, 2, value);  // bottom
     case kBorderLeft:
-      return expandBorderSide(sink, "left", value);
+      return expandBorderSide(sink, 3, value);  // left
     case kFont:
       return expandFont(sink, value);
     case kListStyle:

@@ -83,8 +83,8 @@ void distributeBoxSides(DeclarationSink& sink, const BoxValues& values, const Bo
 // four colours, each group distributed as by expandBoxSides.
 void expandBorder(DeclarationSink& sink, std::string_view value);
 // "border-<side>-width", "-style" or "-color" for each word, in the order of the words.
-// `side` is "top", "right", "bottom" or "left".
-void expandBorderSide(DeclarationSink& sink, std::string_view side, std::string_view value);
+// `side` is the side's position in the box-side families: 0 top, 1 right, 2 bottom, 3 left.
+void expandBorderSide(DeclarationSink& sink, std::size_t side, std::string_view value);
 // Style, variant, weight, size with an optional "/line-height", and the first family.
 void expandFont(DeclarationSink& sink, std::string_view value);
 // Only the first family of a family list, without its quotes.
