@@ -1,0 +1,102 @@
+// The tool's commands and options, one row each; see command_table.h.
+#include "command_table.h"
+
+#include <string_view>
+
+#include "commands.h"
+
+namespace cssfilter::tool {
+namespace {
+
+const OptionSpec kEncoding{"encoding",
+                           "NAME",
+                           {"auto", "ansi", "utf-8"},
+                           "the CSS file's encoding: auto (the default: UTF-16 by its byte-order mark, "
+                           "UTF-8 by its content, otherwise ANSI), ansi or utf-8",
+                           nullptr,
+                           &Options::encoding};
+const OptionSpec kSkipUnwritable{"skip-unwritable",
+                                 nullptr,
+                                 {},
+                                 "leave out the styles whose names cannot be written as selectors, and "
+                                 "list them",
+                                 &Options::skipUnwritable};
+const OptionSpec kReport{"report",
+                         nullptr,
+                         {},
+                         "list per selector each declaration that came back unchanged, changed or not "
+                         "at all (on standard output, or standard error when the CSS goes there)",
+                         &Options::report};
+const OptionSpec kJson{"json", nullptr, {}, "print the document as JSON, which build reads", &Options::json};
+
+const CommandSpec kCommands[] = {
+    {"import",
+     {"IN.css", "OUT.doc"},
+     "convert CSS text into a host style document (import form)",
+     "Runs the filter's import on the CSS text and writes the style document it returns.",
+     "import article.css article.doc",
+     {&kEncoding},
+     runImport},
+    {"export",
+     {"IN.doc", "OUT.css"},
+     "convert a host document (export form) into CSS text",
+     "Runs the filter's export on a style document in the form a host holds (what wrap makes) "
+     "and writes the CSS text it returns.",
+     "export article.export.doc article.css",
+     {&kSkipUnwritable},
+     runExport},
+    {"dump",
+     {"DOC"},
+     "list a style document of either form, or print it as JSON",
+     "Prints every header field, record and attribute entry of a style document by name; a "
+     "document that breaks its own layout is listed as far as it holds together.",
+     "dump article.doc",
+     {&kJson},
+     runDump},
+    {"convert",
+     {"IN.css", "OUT.css"},
+     "import, wrap as a host would, export; print what was kept",
+     "Imports the CSS text, wraps the records as a host would hold them, exports them again and "
+     "says on standard error how many records and rules it kept.",
+     "convert article.css article.roundtrip.css",
+     {&kEncoding, &kSkipUnwritable, &kReport},
+     runConvert},
+    {"wrap",
+     {"IN.doc", "OUT.doc"},
+     "wrap import-form records into an export-form document as a host holds them",
+     "Makes the export-form document that a host would hold for the records of an import-form "
+     "document, with the host's \"not set\" value in every field the import left unset.",
+     "wrap article.doc article.export.doc",
+     {},
+     runWrap},
+    {"build",
+     {"DOC.json", "OUT.doc"},
+     "make a style document from the JSON that dump --json prints",
+     "Makes the very bytes that the JSON describes.",
+     "build article.json article.doc",
+     {},
+     runBuild},
+};
+
+const ExitCode kExitCodes[] = {
+    {kSuccess, "success"},
+    {kFilterFailed, "the filter failed (its result code is printed)"},
+    {kUsage, "usage: an unknown command or option, a missing or an extra operand"},
+    {kFileError, "a file cannot be read or written, or an input is larger than the tool reads"},
+    {kBadDocument, "a document of the wrong form, or one that does not hold together"},
+    {kRefusedNames, "style names that cannot be written as selectors"},
+};
+
+}  // namespace
+
+std::span<const CommandSpec> commandTable() { return kCommands; }
+
+std::span<const ExitCode> exitCodeTable() { return kExitCodes; }
+
+const CommandSpec* findCommand(const std::string& name) {
+  for (const CommandSpec& command : kCommands)
+    if (name == command.name) return &command;
+  return nullptr;
+}
+
+}  // namespace cssfilter::tool

@@ -1,0 +1,19 @@
+// The tool's commands, each run with the options and operands the command line gave.
+// Each returns the exit code and has said on standard error what went wrong.
+#pragma once
+
+#include "command_table.h"
+
+namespace cssfilter::tool {
+
+int runImport(const Options& options);
+int runExport(const Options& options);
+int runDump(const Options& options);
+int runConvert(const Options& options);
+int runWrap(const Options& options);
+int runBuild(const Options& options);
+
+// "cssfilter tool 1.2.3\nlibrary 1.2.3 (/path/to/libcssfilter.so.1.2.3)".
+std::string versionText();
+
+}  // namespace cssfilter::tool
