@@ -6,29 +6,9 @@
 #include <functional>
 
 #include "platform/large_pages.h"
-#include "vocabulary/hash_index.h"
 
 namespace cssfilter::flat {
 namespace {
-
-// A hash of a selector text eight bytes at a time; only this index uses it.
-inline std::uint32_t hashName(std::string_view text) {
-  std::uint64_t h = 0x9E3779B97F4A7C15u ^ text.size();
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    h = (h ^ word) * 0xFF51AFD7ED558CCDu;
-    h ^= h >> 32;
-  }
-  if (at < text.size()) {
-    // The last few bytes without a call: wordAt reads them in at most two loads.
-    h = (h ^ wordAt(text, at)) * 0xFF51AFD7ED558CCDu;
-    h ^= h >> 32;
-  }
-  h *= 0xC4CEB9FE1A85EC53u;
-  return static_cast<std::uint32_t>(h >> 32);
-}
 
 // An index entry holds the style's hash in its high half and 1 + its id in the low half;
 // 0 is an empty slot. Hashes are compared in the entry, so a probe reads a style only when

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/keyed_hash.h"
 #include "model/selector.h"
 #include "vocabulary/vocabulary.h"
 
@@ -214,6 +215,10 @@ class Stylesheet {
     std::uint32_t listedBy = 0;                  // the last rule begun that lists it
     std::uint32_t lastRule = 0;                  // 1 + the position of the last rule kept that lists it
   };
+  // The index's hash of a selector text, under this style sheet's own key.
+  std::uint32_t hashName(std::string_view text) const {
+    return static_cast<std::uint32_t>(keyedHash(key_, text));
+  }
   StyleId intern(std::string_view name, std::uint32_t hash);
   // Lists a selector of the open rule under its style.
   void listSelector(std::string_view text, std::uint32_t hash);
@@ -229,6 +234,7 @@ class Stylesheet {
   std::vector<Style> styles_;
   std::vector<std::uint32_t> styleRules_;
   std::vector<std::uint64_t> index_;  // open addressing: hash and 1 + style id, 0 for empty
+  const HashKey key_ = freshHashKey();
   Rule open_;
   // Selectors of the open rule waiting to be listed: the index slot of each is fetched when
   // it is added, and read only when kSelectorsAhead more have been hashed. With a million
