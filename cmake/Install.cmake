@@ -1,4 +1,5 @@
-# Install rules and packages: the shared library, the public header, the tool, the CMake
+# Install rules and packages: the shared library, the public header, the tool (with its
+# manual page and bash and zsh completions off Windows), the CMake
 # package (cssfilter::cssfilter), cssfilter.pc, the format document and the licence; on
 # Windows also the .def file and the import libraries for MSVC and -static MinGW links.
 # cpack turns the same set into a ZIP (Windows) or a tarball.
@@ -26,6 +27,13 @@ if(TARGET cssfilter_tool)
     set_target_properties(cssfilter_tool PROPERTIES INSTALL_RPATH "$ORIGIN/${tool_to_lib}")
   endif()
   install(TARGETS cssfilter_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(NOT WIN32)
+    # Its manual page and completions, kept in tools/manual/ (made from its command table).
+    install(FILES ${PROJECT_SOURCE_DIR}/tools/manual/cssfilter.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${PROJECT_SOURCE_DIR}/tools/manual/cssfilter.bash
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME cssfilter)
+    install(FILES ${PROJECT_SOURCE_DIR}/tools/manual/_cssfilter DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+  endif()
 endif()
 
 if(WIN32)

@@ -1,0 +1,32 @@
+# bash completion for cssfilter. Made by cssfilter_manual from tools/command_table.cpp; do not edit.
+_cssfilter() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= i
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    [[ ${COMP_WORDS[i]} != -* ]] && { command=${COMP_WORDS[i]}; break; }
+  done
+  if [[ -z $command ]]; then
+    COMPREPLY=($(compgen -W 'import export dump convert wrap build --help --version' -- "$cur"))
+    return
+  fi
+  [[ $cur == = ]] && cur=
+  [[ $prev == = ]] && prev=${COMP_WORDS[COMP_CWORD-2]}
+  case $command:$prev in
+    import:--encoding) COMPREPLY=($(compgen -W 'auto ansi utf-8' -- "$cur")); return ;;
+    convert:--encoding) COMPREPLY=($(compgen -W 'auto ansi utf-8' -- "$cur")); return ;;
+  esac
+  if [[ $cur == -* ]]; then
+    local options
+    case $command in
+      import) options='--encoding --help' ;;
+      export) options='--skip-unwritable --help' ;;
+      dump) options='--json --help' ;;
+      convert) options='--encoding --skip-unwritable --report --help' ;;
+      wrap) options='--help' ;;
+      build) options='--help' ;;
+    esac
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    return
+  fi
+  COMPREPLY=($(compgen -f -- "$cur"))
+}
+complete -o filenames -F _cssfilter cssfilter
