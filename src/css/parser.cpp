@@ -7,7 +7,6 @@
 
 #include "css/scanner.h"
 #include "css/shorthand.h"
-#include "model/model_factory.h"
 #include "vocabulary/char_class.h"
 
 namespace cssfilter {
@@ -178,12 +177,6 @@ void readRules(StylesheetReader& reader, Selectors&& onSelectors, Block&& onBloc
 
 }  // namespace
 
-void cutDeclarationBlock(char* data, std::size_t size, DeclarationSink& sink) {
-  BlockCutter cutter(data, 0, sink);
-  cutter.takeRun(data, size);
-  cutter.finish();
-}
-
 int parseStylesheet(std::string text, flat::Stylesheet& sheet) {
   sheet.text() = std::move(text);
   sheet.reserveForText();
@@ -220,41 +213,6 @@ int parseStylesheet(std::string text, flat::Stylesheet& sheet) {
       [&] { sheet.endRule(false); });
   sheet.finish();
   return 0;
-}
-
-int parseStylesheet(const char* text, Stylesheet& stylesheet) {
-  flat::Stylesheet sheet;
-  if (parseStylesheet(std::string(text == nullptr ? "" : text), sheet) != 0) return -1;
-  const ModelFactory& factory = ModelFactory::instance();
-  for (const flat::Rule& rule : sheet.rules()) {
-    auto selectors = factory.createSelectorList();
-    for (const flat::Selector& selector : sheet.selectorsOf(rule))
-      selectors->push_back(factory.selectorFromText(selector.text));
-    auto declarations = factory.createDeclarationList();
-    for (const flat::Declaration& declaration : sheet.declarationsOf(rule))
-      declarations->push_back(factory.createStoredDeclaration(declaration.property(), declaration.value()));
-    stylesheet.addRule(factory.createRule(std::move(selectors), std::move(declarations)));
-  }
-  return 0;
-}
-
-std::unique_ptr<SelectorList> parseSelectorGroup(std::string_view selectorText) {
-  if (selectorText.empty()) return nullptr;
-  const ModelFactory& factory = ModelFactory::instance();
-  std::unique_ptr<SelectorList> group = factory.createSelectorList();
-  std::string text(selectorText);
-  forEachSelector(text.data(), text.size(),
-                  [&](std::string_view piece) { group->push_back(factory.selectorFromText(piece)); });
-  return group;
-}
-
-std::unique_ptr<DeclarationList> parseDeclarationBlock(std::string_view blockText) {
-  if (blockText.empty()) return nullptr;
-  std::unique_ptr<DeclarationList> list = ModelFactory::instance().createDeclarationList();
-  std::string text(blockText);
-  DeclarationListSink sink(*list);
-  cutDeclarationBlock(text.data(), text.size(), sink);
-  return list;
 }
 
 }  // namespace cssfilter

@@ -21,7 +21,7 @@ std::string_view pixels(int n) {
   }
 }
 
-// The stored form of colour words (colourAsStored), kept for the call: a name folds into
+// The stored form of colour words, kept for the call: a name folds into
 // one of four fixed buffers; the other forms are stored as written, less trailing white
 // space, and need none.
 class StoredColours {
@@ -40,12 +40,6 @@ class StoredColours {
 };
 
 }  // namespace
-
-std::vector<std::string_view> splitWords(std::string_view value) {
-  std::vector<std::string_view> words;
-  forEachWord(value, [&](std::string_view word) { words.push_back(word); });
-  return words;
-}
 
 void distributeBoxSides(DeclarationSink& sink, const BoxValues& box, const BoxSideFamily& family) {
   const auto& values = box.values;
@@ -260,11 +254,6 @@ void expandDeclaration(DeclarationSink& sink, std::string_view name, std::string
       // Single properties, and "outline", whose check rejects it as every shorthand.
       return addDeclaration(sink, id, value);
   }
-}
-
-void expandDeclaration(DeclarationList& list, std::string_view name, std::string_view value) {
-  DeclarationListSink sink(list);
-  expandDeclaration(sink, name, value);
 }
 
 }  // namespace cssfilter

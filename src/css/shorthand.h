@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "css/values.h"
-#include "model/declaration.h"
 #include "vocabulary/char_class.h"
 #include "vocabulary/text.h"
 #include "vocabulary/vocabulary.h"
@@ -35,9 +34,6 @@ inline constexpr BoxSideFamily kPaddingSides = {property::kPaddingTop, property:
 // the rule. The name is looked up without regard to letter case; an unknown name adds
 // nothing.
 void expandDeclaration(DeclarationSink& sink, std::string_view name, std::string_view value);
-// The same, appending declaration objects to a list. No conversion uses it; it lets tests
-// see an expansion as objects.
-void expandDeclaration(DeclarationList& list, std::string_view name, std::string_view value);
 
 // Calls `f` with each word of a value: one pair of enclosing quotes removed, then cut at
 // each space (0x20), white space after a space skipped. Only a first word can be empty
@@ -60,8 +56,6 @@ void forEachWord(std::string_view value, F&& f) {
     start = next;
   }
 }
-// The words of forEachWord as a list. No conversion uses it; it lets tests see the cut.
-std::vector<std::string_view> splitWords(std::string_view value);
 
 // Up to four values sorted out of a value, and how many there were in all.
 struct BoxValues {

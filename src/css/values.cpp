@@ -4,7 +4,6 @@
 #include <array>
 
 #include "model/colour.h"
-#include "model/model_factory.h"
 #include "vocabulary/char_class.h"
 #include "vocabulary/colour_names.h"
 #include "vocabulary/text.h"
@@ -66,13 +65,6 @@ bool isColour(std::string_view text) {
   char buffer[kLongestColourName];
   const std::string_view name = foldedInto(text, buffer);
   return !name.empty() && isColourName(name);
-}
-
-std::string colourAsStored(std::string_view text) {
-  text = trimmedRight(text);
-  std::string stored(text);
-  if (text.size() >= 3 && !text.starts_with("rgb") && text[0] != '#') toLowerAscii(stored);
-  return stored;
 }
 
 bool isBorderStyle(std::string_view text) {
@@ -234,10 +226,6 @@ bool isValidValue(PropertyId id, std::string_view text, ValueId& exactKeyword) {
   }
 }
 
-void DeclarationListSink::add(PropertyId id, std::string_view value, ValueId) {
-  list_.push_back(ModelFactory::instance().createStoredDeclaration(id, value));
-}
-
 void addDeclaration(DeclarationSink& sink, PropertyId id, std::string_view value) {
   const std::string_view trimmed = trimmedRight(value);
   ValueId keyword;
@@ -245,11 +233,6 @@ void addDeclaration(DeclarationSink& sink, PropertyId id, std::string_view value
   const std::string_view stored = withoutEnclosingQuotes(trimmed);
   // Without its quotes the text is another, whose keyword is looked up again.
   sink.add(id, stored, stored.size() == trimmed.size() ? keyword : valueIdOf(stored));
-}
-
-void addDeclaration(DeclarationList& list, std::string_view name, std::string_view value) {
-  DeclarationListSink sink(list);
-  addDeclaration(sink, propertyIdOf(name), value);
 }
 
 }  // namespace cssfilter

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "model/declaration.h"
 #include "vocabulary/vocabulary.h"
 
 namespace cssfilter {
@@ -21,24 +20,11 @@ class DeclarationSink {
   ~DeclarationSink() = default;
 };
 
-// A sink that appends declaration objects to a list. No conversion uses it: the import's
-// sink fills the flat style sheet; this one gives tests the object form.
-class DeclarationListSink final : public DeclarationSink {
- public:
-  explicit DeclarationListSink(DeclarationList& list) : list_(list) {}
-  void add(PropertyId id, std::string_view value, ValueId keyword) override;
-
- private:
-  DeclarationList& list_;
-};
-
 // Trims the value's trailing white space, checks it against what the property accepts
 // and, when it passes, hands the declaration to `sink` (one pair of enclosing quotes
 // removed, letter case kept). A property absent from the vocabulary or a value that fails
 // its check adds nothing.
 void addDeclaration(DeclarationSink& sink, PropertyId id, std::string_view value);
-// The same by property name (letters in any case), appending to a list; for tests.
-void addDeclaration(DeclarationList& list, std::string_view name, std::string_view value);
 
 // Whether property `id` accepts `text`, tested on a folded copy (ASCII letters in lower
 // case), and the keyword the text spells exactly (valueIdOf(text)). Shorthands and
@@ -54,11 +40,6 @@ bool isInteger(std::string_view text);
 // "rgb..." (lower case), "#rgb", "#rrggbb" or a name of the colour table in any letter
 // case, trailing white space ignored.
 bool isColour(std::string_view text);
-// The text a shorthand stores for a word that isColour accepts: without its trailing white
-// space and, unless it starts with "#" or "rgb", with its letters folded to lower case. No
-// conversion calls it: the expansion makes the same text in a fixed buffer of its own
-// (shorthand.cpp); it states the rule for tests.
-std::string colourAsStored(std::string_view text);
 // "none" or one of the nine border styles, in any letter case.
 bool isBorderStyle(std::string_view text);
 // Pixels of a border width keyword in any letter case: "thin" 2, "medium" 4, "thick" 6;

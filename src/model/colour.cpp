@@ -144,11 +144,6 @@ std::span<const ColourTableEntry> colourTableEntries() { return kColourTable.ent
 
 bool isColourName(std::string_view lowerCaseName) { return kColourTable.find(lowerCaseName) != nullptr; }
 
-std::string systemColourText(int index) {
-  const std::array<char, 7> text = hexTextOf(platform::systemColour(index));
-  return std::string(text.data(), text.size());
-}
-
 std::uint32_t parseColour(std::string_view text) {
   // Trailing white space goes; leading white space stays and makes the text no colour.
   const std::string_view trimmed = trimmedRight(text);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace cssfilter {
@@ -12,10 +11,6 @@ inline constexpr std::uint32_t kNotAColour = 0xFFFFFFFF;
 
 // The colour value of `text`, or kNotAColour.
 std::uint32_t parseColour(std::string_view text);
-// "#rrggbb" in lower-case hex for the platform's current colour of display element `index`.
-// No conversion uses it (the colour table makes the same texts itself); tests check the
-// table against it.
-std::string systemColourText(int index);
 // True when `lowerCaseName` is a key of the colour table (the 147 named colours and the
 // 26 system colour names).
 bool isColourName(std::string_view lowerCaseName);

@@ -21,13 +21,6 @@ constexpr StyleId idOf(std::uint64_t entry) { return static_cast<StyleId>(entry)
 
 }  // namespace
 
-SelectorKind Selector::kind() const {
-  if (text == "*") return SelectorKind::Wildcard;
-  if (text.find('.') != std::string_view::npos) return SelectorKind::Dot;
-  if (text.find('#') != std::string_view::npos) return SelectorKind::Hash;
-  return SelectorKind::Simple;
-}
-
 std::string_view TextArena::keep(std::string_view text) {
   if (text.empty()) return {};
   if (text.size() > kChunkBytes / 4) {

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "model/keyed_hash.h"
-#include "model/selector.h"
 #include "vocabulary/vocabulary.h"
 
 namespace cssfilter::flat {
@@ -104,9 +103,6 @@ class DeclarationStore {
 struct Selector {
   std::string_view text;
   StyleId style = 0;
-  // The kind the text reads as ("*", element.class, element#id, anything else simple). No
-  // conversion asks for it: selectors match by text alone.
-  SelectorKind kind() const;
 };
 
 // A rule keeps the last declaration of each property it declares, in the order the

@@ -127,11 +127,4 @@ std::int32_t lengthToTwips(double number, LengthUnit unit) {
   return truncateToInt32(twips);
 }
 
-int fontSizeStep(std::string_view text) {
-  // Letters are folded, as parseLength folds them when it recognises the keyword: "LARGE"
-  // is the same size as "large".
-  const int index = fontSizeKeywordIndex(text);
-  return index < 0 ? 0 : index - 3;
-}
-
 }  // namespace cssfilter

@@ -45,9 +45,4 @@ LengthValue parseLength(std::string_view text);
 // fixed 96 per inch; for LengthUnit::Keyword, `number` is a step and the result
 // 1.2^step x -220. Em, Percent and Unknown give 0.
 std::int32_t lengthToTwips(double number, LengthUnit unit);
-// The position of a font-size keyword minus 3 ("xx-small" -3, "medium" 0, "xx-large" 3),
-// letters compared without regard to case; 0 for anything else. No conversion calls it
-// (parseLength gives a keyword's step itself); tests state the steps through it.
-int fontSizeStep(std::string_view text);
-
 }  // namespace cssfilter

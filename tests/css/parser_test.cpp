@@ -1,6 +1,6 @@
-// The statement parser: whole CSS texts into rules, selector texts into selector groups,
-// block texts into the name and value pairs handed to the expansion; and the whole reader
-// on real-world, random and degenerate texts.
+// The statement parser: whole CSS texts into rules, block texts into the name and value
+// pairs handed to the expansion; and the whole reader on real-world, random and degenerate
+// texts.
 #include "css/parser.h"
 
 #include <gtest/gtest.h>
@@ -8,26 +8,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/css_description.h"
+#include "support/file_reading.h"
+#include "support/sheet_description.h"
 #include "vocabulary/char_class.h"
 
 namespace cssfilter {
 namespace {
 
-using testing::describeDeclarations;
-using testing::describeRules;
-
-std::vector<std::string> parse(const char* text) {
-  Stylesheet sheet;
-  EXPECT_EQ(parseStylesheet(text, sheet), 0);
-  return describeRules(sheet);
-}
+using testing::readBlock;
+using testing::readRules;
 
 struct SheetCase {
   const char* text;
@@ -50,6 +43,7 @@ const SheetCase kSheets[] = {
     {"h1, h2.note, #main, *, p#x.y { color: red }", {"h1,h2.note,#main,*,p#x.y {color:red}"}},
     {"h1,,h2 {color:red}", {"h1,h2 {color:red}"}},
     {"div p {color:red}", {"divp {color:red}"}},
+    {"h1, h2.note,#main ,*,p#x.y,\tdiv p {color:red}", {"h1,h2.note,#main,*,p#x.y,divp {color:red}"}},
     {"a:hover {color:red}", {"a:hover {color:red}"}},
     {"caf\xe9 {color:red}", {"caf\xe9 {color:red}"}},
     // Rules keep text order, also when their selectors repeat.
@@ -91,54 +85,27 @@ const SheetCase kSheets[] = {
 TEST(ParseStylesheet, AssemblesRules) {
   for (const SheetCase& c : kSheets) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse(c.text), c.rules);
+    EXPECT_EQ(readRules(c.text), c.rules);
   }
 }
 
 TEST(ParseStylesheet, EmptyTextIsTheOnlyFailure) {
-  Stylesheet sheet;
-  EXPECT_EQ(parseStylesheet("", sheet), -1);
-  EXPECT_EQ(parseStylesheet(nullptr, sheet), -1);
-  EXPECT_EQ(parseStylesheet("   \n", sheet), 0);
-  EXPECT_EQ(parseStylesheet("/* only a comment */", sheet), 0);
-  EXPECT_EQ(parseStylesheet("no rule here", sheet), 0);
-  EXPECT_TRUE(sheet.rules().empty());
+  const std::pair<std::string, int> cases[] = {{"", -1},
+                                               {std::string("\0p{color:red}", 13), -1},
+                                               {"   \n", 0},
+                                               {"/* only a comment */", 0},
+                                               {"no rule here", 0}};
+  for (const auto& [text, result] : cases) {
+    SCOPED_TRACE(text);
+    flat::Stylesheet sheet;
+    EXPECT_EQ(parseStylesheet(text, sheet), result);
+    EXPECT_TRUE(sheet.rules().empty());
+  }
 }
 
 TEST(ParseStylesheet, StopsAtAnEmbeddedZero) {
-  const std::string text("p{color:red}\0q{color:blue}", 26);
-  EXPECT_EQ(parse(text.c_str()), std::vector<std::string>{"p {color:red}"});
-}
-
-TEST(ParseStylesheet, AppendsToTheGivenSheet) {
-  Stylesheet sheet;
-  ASSERT_EQ(parseStylesheet("p {color:red}", sheet), 0);
-  ASSERT_EQ(parseStylesheet("q {color:blue}", sheet), 0);
-  EXPECT_EQ(describeRules(sheet), (std::vector<std::string>{"p {color:red}", "q {color:blue}"}));
-}
-
-TEST(ParseSelectorGroup, PiecesBecomeSelectorsOfTheirKind) {
-  EXPECT_EQ(parseSelectorGroup(""), nullptr);
-
-  const auto group = parseSelectorGroup("h1, h2.note,#main ,*,p#x.y,\tdiv p");
-  ASSERT_NE(group, nullptr);
-  struct Expected {
-    const char* text;
-    SelectorKind kind;
-  };
-  const Expected expected[] = {{"h1", SelectorKind::Simple},  {"h2.note", SelectorKind::Dot},
-                               {"#main", SelectorKind::Hash}, {"*", SelectorKind::Wildcard},
-                               {"p#x.y", SelectorKind::Dot},  {"divp", SelectorKind::Simple}};
-  ASSERT_EQ(group->size(), std::size(expected));
-  for (std::size_t i = 0; i < group->size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ((*group)[i]->text(), expected[i].text);
-    EXPECT_EQ((*group)[i]->kind(), expected[i].kind);
-  }
-
-  const auto onlyCommas = parseSelectorGroup(", ,");
-  ASSERT_NE(onlyCommas, nullptr);
-  EXPECT_TRUE(onlyCommas->empty());
+  EXPECT_EQ(readRules(std::string("p{color:red}\0q{color:blue}", 26)),
+            std::vector<std::string>{"p {color:red}"});
 }
 
 struct BlockCase {
@@ -146,15 +113,17 @@ struct BlockCase {
   const char* declarations;
 };
 
-// "quotes" takes any non-empty text unchanged, so it shows the value exactly as the block
-// parser hands it over (less the trailing white space that the checks trim).
+// Each block is read as the block of a rule "p { ... }", through the scanner as the import
+// reads it. "quotes" takes any non-empty text unchanged, so it shows the value exactly as
+// the block parser hands it over (less the trailing white space that the checks trim).
 const BlockCase kBlocks[] = {
     {"color: red; ; font-size : 12pt", "color:red|font-size:12pt"},
     {"color red", ""},  // no colon: the name is "colorred" and the value empty
     {"quotes: red !important", "quotes:red important"},
     {"quotes: url(a:b.png)", "quotes:url(ab.png)"},
     {"quotes:    a", "quotes:a"},
-    {"quotes: a \t\v b", "quotes:a    b"},  // every white-space character becomes one space
+    {"quotes: a  b", "quotes:a  b"},        // every space stays
+    {"quotes: a \t\v\n b", "quotes:a  b"},  // tab, line feed and the like are dropped
     {"quotes: a_b+c*d;e", "quotes:abcd"},   // "e" is a name without a value
     {"quotes: M\xfcller", "quotes:Mller"},
     {"quotes: #a.b-c(d),\"e\"'f'%/g", "quotes:#a.b-c(d),\"e\"'f'%/g"},
@@ -165,13 +134,10 @@ const BlockCase kBlocks[] = {
     {"color:", ""},
 };
 
-TEST(ParseDeclarationBlock, HandsOverNameAndValuePairs) {
-  EXPECT_EQ(parseDeclarationBlock(""), nullptr);
+TEST(ParseStylesheet, CutsBlocksIntoNameAndValuePairs) {
   for (const BlockCase& c : kBlocks) {
     SCOPED_TRACE(c.text);
-    const auto list = parseDeclarationBlock(c.text);
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(describeDeclarations(*list), c.declarations);
+    EXPECT_EQ(readBlock(c.text), c.declarations);
   }
 }
 
@@ -181,51 +147,36 @@ TEST(ParseDeclarationBlock, HandsOverNameAndValuePairs) {
 // Every selector text is a non-empty piece free of white space, control characters and
 // commas; every declaration is a single property whose value holds only the characters
 // that the block parser keeps.
-void expectWellFormed(const Stylesheet& sheet) {
+void expectWellFormed(const flat::Stylesheet& sheet) {
   const auto keptInValue = [](char c) {
     return isLetter(c) || isDigit(c) || c == ' ' ||
            std::string_view("#.-(),\"'%/").find(c) != std::string_view::npos;
   };
-  for (const auto& rule : sheet.rules()) {
-    ASSERT_NE(rule, nullptr);
-    for (const auto& selector : rule->selectors()) {
-      ASSERT_NE(selector, nullptr);
-      const std::string& text = selector->text();
+  for (const flat::Rule& rule : sheet.rules()) {
+    for (const flat::Selector& selector : sheet.selectorsOf(rule)) {
+      const std::string_view text = selector.text;
       const bool clean = std::none_of(text.begin(), text.end(),
                                       [](char c) { return isWhiteSpace(c) || isControl(c) || c == ','; });
       EXPECT_TRUE(!text.empty() && clean) << "selector \"" << text << '"';
     }
-    for (const auto& d : rule->declarations()) {
-      ASSERT_NE(d, nullptr);
-      EXPECT_TRUE(d->propertyId() >= 1 && d->propertyId() < property::kFirstShorthand) << d->propertyId();
-      EXPECT_TRUE(std::all_of(d->value().begin(), d->value().end(), keptInValue))
-          << "value \"" << d->value() << '"';
+    for (const flat::Declaration& d : sheet.declarationsOf(rule)) {
+      EXPECT_TRUE(d.property() >= 1 && d.property() < property::kFirstShorthand) << d.property();
+      EXPECT_TRUE(std::all_of(d.value().begin(), d.value().end(), keptInValue))
+          << "value \"" << d.value() << '"';
     }
   }
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(ReaderRobustness, RealWorldStyleSheets) {
-  const std::filesystem::path corpus = CSSFILTER_CORPUS_DIR;
-  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-  std::size_t files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".css") continue;
-    SCOPED_TRACE(entry.path().string());
-    ++files;
-    const std::string text = readFile(entry.path());
-    Stylesheet sheet;
-    ASSERT_EQ(parseStylesheet(text.c_str(), sheet), 0);
+  const std::vector<std::filesystem::path> files = testing::corpusStyleSheets(CSSFILTER_CORPUS_DIR);
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << CSSFILTER_CORPUS_DIR;
+  for (const std::filesystem::path& path : files) {
+    SCOPED_TRACE(path.string());
+    flat::Stylesheet sheet;
+    ASSERT_EQ(parseStylesheet(testing::readFile(path), sheet), 0);
     EXPECT_FALSE(sheet.rules().empty());
     expectWellFormed(sheet);
   }
-  EXPECT_GT(files, 0u);
 }
 
 TEST(ReaderRobustness, RandomBytes) {
@@ -243,8 +194,8 @@ TEST(ReaderRobustness, RandomBytes) {
       text.push_back(c == '\0' ? ' ' : c);
     }
     SCOPED_TRACE(round);
-    Stylesheet sheet;
-    ASSERT_EQ(parseStylesheet(text.c_str(), sheet), text.empty() ? -1 : 0);
+    flat::Stylesheet sheet;
+    ASSERT_EQ(parseStylesheet(text, sheet), text.empty() ? -1 : 0);
     expectWellFormed(sheet);
   }
 }
@@ -258,12 +209,12 @@ TEST(ReaderRobustness, DegenerateTexts) {
     SCOPED_TRACE(unit);
     std::string text;
     while (text.size() < 100000) text += unit;
-    Stylesheet sheet;
-    ASSERT_EQ(parseStylesheet(text.c_str(), sheet), 0);
+    flat::Stylesheet sheet;
+    ASSERT_EQ(parseStylesheet(text, sheet), 0);
     expectWellFormed(sheet);
   }
-  Stylesheet sheet;
-  ASSERT_EQ(parseStylesheet(("p{color:red}/*" + std::string(100000, 'x')).c_str(), sheet), 0);
+  flat::Stylesheet sheet;
+  ASSERT_EQ(parseStylesheet("p{color:red}/*" + std::string(100000, 'x'), sheet), 0);
   EXPECT_EQ(sheet.rules().size(), 1u);
 }
 

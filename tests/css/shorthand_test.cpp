@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "support/css_description.h"
+#include "support/sheet_description.h"
 
 namespace cssfilter {
 namespace {
 
-using testing::describeDeclarations;
+using testing::RecordingSink;
 
 struct ExpandCase {
   const char* name;
@@ -126,13 +126,13 @@ const ExpandCase kExpansions[] = {
 TEST(ExpandDeclaration, ProducesCheckedSingleDeclarationsInOrder) {
   for (const ExpandCase& c : kExpansions) {
     SCOPED_TRACE(std::string(c.name) + ": " + c.value);
-    DeclarationList list;
-    expandDeclaration(list, c.name, c.value);
-    EXPECT_EQ(describeDeclarations(list), c.declarations);
+    RecordingSink sink;
+    expandDeclaration(sink, c.name, c.value);
+    EXPECT_EQ(sink.describe(), c.declarations);
   }
 }
 
-TEST(SplitWords, CutsAtSpacesAfterUnquoting) {
+TEST(ForEachWord, CutsAtSpacesAfterUnquoting) {
   const std::pair<const char*, std::vector<std::string_view>> cases[] = {
       {"a b  c", {"a", "b", "c"}},
       {"'a b'", {"a", "b"}},
@@ -144,7 +144,9 @@ TEST(SplitWords, CutsAtSpacesAfterUnquoting) {
   };
   for (const auto& [text, words] : cases) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(splitWords(text), words);
+    std::vector<std::string_view> cut;
+    forEachWord(text, [&](std::string_view word) { cut.push_back(word); });
+    EXPECT_EQ(cut, words);
   }
 }
 

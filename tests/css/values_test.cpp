@@ -7,12 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "support/css_description.h"
+#include "css/shorthand.h"
+#include "support/sheet_description.h"
 
 namespace cssfilter {
 namespace {
 
-using testing::describeDeclarations;
+using testing::RecordingSink;
 
 struct AddCase {
   const char* name;
@@ -61,24 +62,25 @@ const AddCase kAdditions[] = {
 TEST(AddDeclaration, TrimsChecksAndCreates) {
   for (const AddCase& c : kAdditions) {
     SCOPED_TRACE(std::string(c.name) + ": " + c.value);
-    DeclarationList list;
-    addDeclaration(list, c.name, c.value);
-    EXPECT_EQ(describeDeclarations(list), c.stored ? c.stored : "");
+    RecordingSink sink;
+    addDeclaration(sink, propertyIdOf(c.name), c.value);
+    EXPECT_EQ(sink.describe(), c.stored ? c.stored : "");
   }
 }
 
-TEST(AddDeclaration, ChoosesTheClassByProperty) {
-  DeclarationList list;
-  addDeclaration(list, "color", "red");
-  addDeclaration(list, "background-color", "red");
-  addDeclaration(list, "display", "block");
-  addDeclaration(list, "font-weight", "bold");
-  ASSERT_EQ(list.size(), 4u);
-  EXPECT_NE(dynamic_cast<ColorDecl*>(list[0].get()), nullptr);
-  EXPECT_NE(dynamic_cast<ColorDecl*>(list[1].get()), nullptr);
-  EXPECT_NE(dynamic_cast<DisplayDecl*>(list[2].get()), nullptr);
-  const Declaration& plain = *list[3];
-  EXPECT_EQ(typeid(plain), typeid(Declaration));
+TEST(AddDeclaration, HandsOverTheKeywordTheStoredTextSpells) {
+  // The quotes go before the keyword is looked up; the lookup is exact in case.
+  const std::pair<const char*, ValueId> cases[] = {{"inherit", value::kInherit},
+                                                   {"'inherit'", value::kInherit},
+                                                   {"Inherit", value::kUnknown},
+                                                   {"Arial", value::kUnknown}};
+  for (const auto& [text, keyword] : cases) {
+    SCOPED_TRACE(text);
+    RecordingSink sink;
+    addDeclaration(sink, property::kFontFamily, text);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].keyword, keyword);
+  }
 }
 
 struct ValidCase {
@@ -241,7 +243,7 @@ TEST(IsColour, TestsWithoutChangingTheTextAndGivesTheStoredForm) {
   struct Case {
     const char* text;
     bool colour;
-    const char* stored;  // what a shorthand keeps of a colour word
+    const char* stored;  // what the background shorthand keeps of the colour word
   };
   const Case cases[] = {
       {"RED  ", true, "red"},
@@ -265,7 +267,9 @@ TEST(IsColour, TestsWithoutChangingTheTextAndGivesTheStoredForm) {
     EXPECT_EQ(isColour(text), c.colour);
     EXPECT_EQ(text, c.text);
     if (c.stored != nullptr) {
-      EXPECT_EQ(colourAsStored(text), c.stored);
+      RecordingSink sink;
+      expandBackground(sink, text);
+      EXPECT_EQ(sink.describe(), std::string("background-color:") + c.stored);
     }
   }
 }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -20,6 +19,7 @@
 #include "format/host_format.h"
 #include "format/layout.h"
 #include "platform/global_memory.h"
+#include "support/file_reading.h"
 #include "support/host_document.h"
 
 namespace cssfilter {
@@ -101,12 +101,7 @@ Markdown parseMarkdown(const std::string& text) {
 }
 
 const Markdown& hostFormatDocument() {
-  static const Markdown doc = [] {
-    std::ifstream in(CSSFILTER_HOST_FORMAT_DOCUMENT, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseMarkdown(text.str());
-  }();
+  static const Markdown doc = parseMarkdown(testing::readFile(CSSFILTER_HOST_FORMAT_DOCUMENT));
   return doc;
 }
 

@@ -17,12 +17,12 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cssfilter/cssfilter.h"
 #include "platform/global_memory.h"
+#include "support/file_reading.h"
 
 namespace cssfilter {
 namespace {
@@ -99,13 +99,6 @@ std::vector<std::pair<std::string, std::string>> variantsOf(const std::string& c
   wide.append(2, '\0');
   variants.emplace_back(":utf16le", wide);
   return variants;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // Texts made here, the same on every platform: a fixed seed and the engine's raw output.
@@ -205,14 +198,12 @@ std::vector<std::pair<std::string, std::string>> generatedTexts() {
 std::map<std::string, std::string> allTexts(bool& corpusFound) {
   std::map<std::string, std::string> texts;
   const std::filesystem::path corpus = CSSFILTER_CORPUS_DIR;
-  corpusFound = std::filesystem::is_directory(corpus);
-  if (corpusFound) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
-      if (!entry.is_regular_file() || entry.path().extension() != ".css") continue;
-      const std::string name = "corpus/" + entry.path().lexically_relative(corpus).generic_string();
-      for (auto& [suffix, text] : variantsOf(readFile(entry.path())))
-        texts.emplace(name + suffix, std::move(text));
-    }
+  const std::vector<std::filesystem::path> sheets = testing::corpusStyleSheets(corpus);
+  corpusFound = !sheets.empty();
+  for (const std::filesystem::path& path : sheets) {
+    const std::string name = "corpus/" + path.lexically_relative(corpus).generic_string();
+    for (auto& [suffix, text] : variantsOf(testing::readFile(path)))
+      texts.emplace(name + suffix, std::move(text));
   }
   for (auto& [name, text] : generatedTexts()) texts.emplace(name, std::move(text));
   return texts;

@@ -143,14 +143,15 @@ TEST(ColourTable, SystemNamesReadThePlatformColours) {
   }
 }
 
-TEST(SystemColourText, LowerCaseHexWithLeadingZeros) {
-  for (int index = 0; index <= 30; ++index) {
-    SCOPED_TRACE(index);
-    const std::uint32_t c = platform::systemColour(index);
-    const std::string text = systemColourText(index);
-    ASSERT_EQ(text.size(), 7u);
-    EXPECT_EQ(parseColour(text), c & 0xFFFFFF);
-    for (char ch : text.substr(1)) EXPECT_FALSE(ch >= 'A' && ch <= 'F');
+TEST(ColourTable, SystemColourTextsAreLowerCaseHexWithLeadingZeros) {
+  for (const ColourTableEntry& e : colourTableEntries()) {
+    if (e.systemIndex < 0) continue;
+    SCOPED_TRACE(e.name);
+    ASSERT_EQ(e.text.size(), 7u);
+    EXPECT_EQ(e.text[0], '#');
+    EXPECT_EQ(parseColour(e.text), platform::systemColour(e.systemIndex) & 0xFFFFFF);
+    for (char ch : e.text.substr(1))
+      EXPECT_TRUE((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f')) << e.text;
   }
 }
 

@@ -248,16 +248,6 @@ TEST(FlatStylesheet, ARuleWithTheSelectorsOfTheRuleBeforeIsFoldedIntoIt) {
   EXPECT_EQ(merged.declaredCount, 1u);
 }
 
-TEST(FlatStylesheet, SelectorKindsFromTheirText) {
-  const std::pair<std::string_view, SelectorKind> cases[] = {
-      {"*", SelectorKind::Wildcard}, {"p.note", SelectorKind::Dot},     {"p#x.y", SelectorKind::Dot},
-      {"#main", SelectorKind::Hash}, {"a:hover", SelectorKind::Simple}, {"**", SelectorKind::Simple}};
-  for (const auto& [text, kind] : cases) {
-    SCOPED_TRACE(std::string(text));
-    EXPECT_EQ((Selector{text, 0}.kind()), kind);
-  }
-}
-
 struct MatchCase {
   std::string_view name;
   std::string_view colour;  // empty: no rule matches

@@ -1,5 +1,4 @@
-// Lengths: parsing number and unit, twips, font-size steps, and numbers too large for the
-// host's integers.
+// Lengths: parsing number and unit, twips, and numbers too large for the host's integers.
 #include "model/length.h"
 
 #include <gtest/gtest.h>
@@ -119,18 +118,6 @@ TEST(ParseLength, DigitRunsTooLongForADouble) {
   const LengthValue v = parseLength(tiny);
   EXPECT_EQ(v.unit, LengthUnit::Pt);
   EXPECT_EQ(v.number, 0);
-}
-
-TEST(FontSizeStep, PositionAroundMedium) {
-  // Letter case is ignored, as parseLength ignores it.
-  const std::pair<const char*, int> cases[] = {
-      {"xx-small", -3}, {"x-small", -2}, {"small", -1}, {"medium", 0}, {"large", 1},   {"x-large", 2},
-      {"xx-large", 3},  {"", 0},         {"larger", 0}, {"12pt", 0},   {"X-LARGE", 2},
-  };
-  for (const auto& [text, step] : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(fontSizeStep(text), step);
-  }
 }
 
 }  // namespace
