@@ -14,6 +14,7 @@
 #include "format/layout.h"
 #include "format/style_table.h"
 #include "platform/codepage.h"
+#include "vocabulary/text.h"
 #include "vocabulary/vocabulary.h"
 
 namespace cssfilter {
@@ -357,9 +358,12 @@ void writeCharacterDeclarations(const Style& style, bool paragraphStyle, Output&
   const auto isSet = [&](std::uint32_t bit) { return paragraphStyle || (flags & bit) != 0; };
   NumberText number;
 
+  // A face written with enclosing quotes loses one pair of them, either quote at either
+  // end; a face of one quote character is then written as an empty family. The reduction
+  // above compares the faces as they stand in the records, quotes and all.
   if (isSet(attribute::kFaceName)) {
     const std::string_view face = style.face();
-    if (!face.empty()) out.fontFamily(face);
+    if (!face.empty()) out.fontFamily(withoutEnclosingQuotes(face));
   }
   const std::int16_t fontHeight = style.fontHeight;
   if (isSet(attribute::kFontHeight) && fontHeight != 0)

@@ -527,6 +527,54 @@ TEST(BuildRules, ReductionDetails) {
   }
 }
 
+// The face loses one pair of enclosing quotes, either quote character at either end,
+// before the writer escapes what could end its string.
+TEST(BuildRules, FaceNamesLoseOnePairOfEnclosingQuotes) {
+  const std::string thirtyTwo = "\"" + std::string(30, 'x') + "\"";  // fills the field, no zero
+  const struct {
+    std::string face;
+    std::string written;
+  } cases[] = {
+      {"\"a\"", "a"},
+      {"'a'", "a"},
+      {"\"a'", "a"},
+      {"'", ""},  // one quote character: an empty family, still written
+      {"\"\"", ""},
+      {"a\"b", "a\"b"},
+      {"\"a", "\"a"},
+      {"a'", "a\\27 "},
+      {"''''", "\\27 \\27 "},  // only one pair goes
+      {thirtyTwo, std::string(30, 'x')},
+      {"\"it's <b>\"", "it\\27 s \\3c b>"},
+  };
+  for (const auto& c : cases) {
+    StyleRecord record = StyleRecord::character(u"c").faceName(c.face);
+    record.set<Header::AttributeFlags>(layout::attribute::kFaceName);
+    EXPECT_EQ(onlyRule({record}), (Lines{"font-family: '" + c.written + "'"})) << c.face;
+  }
+}
+
+// The reduction compares the faces as the records hold them, quotes and all: a face equal
+// to its base's only once the quotes are gone is written, though it says the same.
+TEST(BuildRules, ReductionComparesFacesWithTheirQuotes) {
+  const auto withFace = [](const char16_t* name, const char* face) {
+    StyleRecord record = StyleRecord::character(name).faceName(face);
+    record.set<Header::AttributeFlags>(layout::attribute::kFaceName);
+    return record;
+  };
+  StyleRecord child = withFace(u"Child", "\"Arial\"");
+  child.set<Header::ParentIndex>(2);
+  const StyleRecord first = StyleRecord::paragraph(u"first");
+
+  auto rules = rulesOf({first, withFace(u"Base", "Arial"), child});
+  ASSERT_EQ(rules.size(), 3u);
+  EXPECT_EQ(rules[2].declarations, (Lines{"font-family: 'Arial'"}));
+
+  rules = rulesOf({first, withFace(u"Base", "\"Arial\""), child});
+  ASSERT_EQ(rules.size(), 2u);  // the child only repeats its base and gives no rule
+  EXPECT_EQ(rules[1].declarations, (Lines{"font-family: 'Arial'"}));
+}
+
 TEST(BuildRules, RecordsThatLeadOutsideTheBlockAreRefused) {
   struct Case {
     const char* what;
