@@ -12,6 +12,18 @@
 //   side_by_side import-once FILE     one QZ_Import, for an instruction count
 //   side_by_side export-once STYLES   one QZ_Export into memory, for an instruction count
 //   side_by_side probe-cost -         natively: pointer probes with few and with 65,000 mappings
+//   side_by_side scale-import ROUNDS FILE...
+//                                     QZ_Import of each file in turn, ROUNDS rounds: per round
+//                                     and file wall and user CPU seconds and page faults per call
+//   side_by_side scale-export ROUNDS STYLES...
+//                                     the same for QZ_Export into memory of STYLES-style documents
+//
+// The scaling modes interleave the sizes, so that a drift of the machine's speed falls on
+// all of them alike: each round runs every size once, in turns that alternate their order,
+// and a size is called as many times as makes its turn as long as the largest one's (16
+// calls of the 1x input for each of the 16x), so that every turn's clocks cover about the
+// same span. `--allocate-first BYTES` before the mode keeps an allocation of that many
+// bytes made before anything else, to show how much the heap's layout moves the figures.
 //
 // Peak heap counts the C++ allocations of the whole process (this program's own are made
 // before the call), so it is measured where the library's allocations reach this
@@ -23,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +45,9 @@
 #include "format/layout.h"
 #include "heap_count.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <psapi.h>
+#else
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -140,31 +155,44 @@ struct Call {
   long pageFaults = 0;
 };
 
-// Page faults the process has taken so far (natively; 0 where it cannot be asked).
-long pageFaults() {
+// Wall and user CPU seconds and page faults of the whole process so far.
+struct Usage {
+  double wallSeconds = 0, userSeconds = 0;
+  long pageFaults = 0;
+};
+
+Usage usageNow() {
+  Usage now;
+  now.wallSeconds = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 #ifndef _WIN32
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt + usage.ru_majflt;
+  now.userSeconds = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
+  now.pageFaults = usage.ru_minflt + usage.ru_majflt;
 #else
-  return 0;
+  FILETIME created, exited, kernel, user;
+  if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user) != 0)
+    now.userSeconds = static_cast<double>((std::uint64_t{user.dwHighDateTime} << 32) | user.dwLowDateTime) / 1e7;
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) != 0)
+    now.pageFaults = static_cast<long>(counters.PageFaultCount);
 #endif
+  return now;
 }
 
 Call importOnce(const std::string& text) {
   const std::size_t before = cssfilter::bench::startHeapPeak();
   HGLOBAL document = nullptr;
-  const long faultsBefore = pageFaults();
-  const auto start = Clock::now();
+  const Usage start = usageNow();
   const FilterError code = QZ_Import(nullptr, nullptr, text.c_str(), &document, nullptr, nullptr);
-  const auto stop = Clock::now();
-  const long faults = pageFaults() - faultsBefore;
+  const Usage stop = usageNow();
   if (code != FILTER_OK) {
     std::fprintf(stderr, "side_by_side: QZ_Import gave %u\n", unsigned{code});
     std::exit(1);
   }
-  Call call{std::chrono::duration<double>(stop - start).count(), GlobalSize(document),
-            cssfilter::bench::heapPeakSince(before), faults};
+  Call call{stop.wallSeconds - start.wallSeconds, GlobalSize(document), cssfilter::bench::heapPeakSince(before),
+            stop.pageFaults - start.pageFaults};
   GlobalFree(document);
   return call;
 }
@@ -173,19 +201,60 @@ Call exportOnce(HGLOBAL document) {
   const std::size_t before = cssfilter::bench::startHeapPeak();
   HGLOBAL text = nullptr;
   std::uint32_t textBytes = 0;
-  const long faultsBefore = pageFaults();
-  const auto start = Clock::now();
+  const Usage start = usageNow();
   const FilterError code = QZ_Export(document, INVALID_HANDLE_VALUE, &text, nullptr, &textBytes);
-  const auto stop = Clock::now();
-  const long faults = pageFaults() - faultsBefore;
+  const Usage stop = usageNow();
   if (code != FILTER_OK) {
     std::fprintf(stderr, "side_by_side: QZ_Export gave %u\n", unsigned{code});
     std::exit(1);
   }
-  Call call{std::chrono::duration<double>(stop - start).count(), textBytes,
-            cssfilter::bench::heapPeakSince(before), faults};
+  Call call{stop.wallSeconds - start.wallSeconds, textBytes, cssfilter::bench::heapPeakSince(before),
+            stop.pageFaults - start.pageFaults};
   GlobalFree(text);
   return call;
+}
+
+// Interleaved rounds over the inputs 0 .. inputBytes.size() - 1: every round calls each
+// input in turn (the order reversed every other round), as many times as brings its bytes
+// to those of the largest, and the largest as many times as makes its turn last about
+// kTurnSeconds, so that a CPU clock that counts in ticks (10 ms under Wine) is read over
+// many of them. Prints per round and input the figures per call: the wall time of the
+// calls alone, the user CPU time and page faults of the turn, which also frees each
+// call's result (that takes system time, not user time, and no faults).
+template <typename Once>
+void scaleRounds(const char* kind, int rounds, const std::vector<std::string>& names,
+                 const std::vector<std::size_t>& inputBytes, Once once) {
+  constexpr double kTurnSeconds = 0.4;
+  const std::size_t largest = *std::max_element(inputBytes.begin(), inputBytes.end());
+  double largestSeconds = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {  // warm-up
+    const double seconds = once(i).seconds;
+    if (inputBytes[i] == largest) largestSeconds = seconds;
+  }
+  const int repeat = std::clamp(static_cast<int>(kTurnSeconds / std::max(largestSeconds, 1e-6)), 1, 100);
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t turn = 0; turn < names.size(); ++turn) {
+      const std::size_t i = round % 2 == 0 ? turn : names.size() - 1 - turn;
+      const int calls =
+          repeat * static_cast<int>(std::max<std::size_t>(1, (largest + inputBytes[i] / 2) / inputBytes[i]));
+      double seconds = 0;
+      std::size_t outputBytes = 0;
+      const Usage start = usageNow();
+      for (int c = 0; c < calls; ++c) {
+        const Call call = once(i);
+        seconds += call.seconds;
+        outputBytes = call.outputBytes;
+      }
+      const Usage stop = usageNow();
+      std::printf(
+          "scale kind=%s name=%s round=%d calls=%d input_bytes=%zu output_bytes=%zu seconds=%.6f "
+          "user_seconds=%.6f page_faults=%.1f\n",
+          kind, names[i].c_str(), round, calls, inputBytes[i], outputBytes, seconds / calls,
+          (stop.userSeconds - start.userSeconds) / calls,
+          static_cast<double>(stop.pageFaults - start.pageFaults) / calls);
+      std::fflush(stdout);
+    }
+  }
 }
 
 // Repeats `once` for about a second (at least 3 and at most 50 calls, a single one when a
@@ -288,10 +357,19 @@ void printProbeCost() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Kept to the end, so that everything after it is laid out around it.
+  std::unique_ptr<char[]> allocatedFirst;
+  if (argc > 2 && std::strcmp(argv[1], "--allocate-first") == 0) {
+    const long bytes = std::atol(argv[2]);
+    allocatedFirst = std::make_unique<char[]>(static_cast<std::size_t>(std::max(bytes, 1L)));
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 3) {
     std::fprintf(
         stderr,
-        "usage: side_by_side import|export|make-scaled|export-scale|import-once|export-once ARG...\n");
+        "usage: side_by_side [--allocate-first BYTES] import|export|make-scaled|export-scale|import-once|"
+        "export-once|scale-import|scale-export ARG...\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -325,6 +403,30 @@ int main(int argc, char** argv) {
       printExport(mode == "export" ? "export" : "export-scale", count, bytes.size(),
                   median([&] { return exportOnce(document); }));
       GlobalFree(document);
+    }
+  } else if ((mode == "scale-import" || mode == "scale-export") && argc >= 4) {
+    const int rounds = std::max(1, std::atoi(argv[2]));
+    std::vector<std::string> names;
+    std::vector<std::size_t> inputBytes;
+    if (mode == "scale-import") {
+      std::vector<std::string> texts;
+      for (int i = 3; i < argc; ++i) {
+        const char* slash = std::strrchr(argv[i], '/');
+        names.emplace_back(slash != nullptr ? slash + 1 : argv[i]);
+        texts.push_back(readFile(argv[i]));
+        inputBytes.push_back(texts.back().size());
+      }
+      scaleRounds("import", rounds, names, inputBytes, [&](std::size_t i) { return importOnce(texts[i]); });
+    } else {
+      std::vector<HGLOBAL> documents;
+      for (int i = 3; i < argc; ++i) {
+        const std::vector<unsigned char> bytes = exportDocument(styleCount(argv[i]));
+        names.push_back(std::string(argv[i]) + "-styles");
+        inputBytes.push_back(bytes.size());
+        documents.push_back(blockOf(bytes));
+      }
+      scaleRounds("export", rounds, names, inputBytes, [&](std::size_t i) { return exportOnce(documents[i]); });
+      for (HGLOBAL document : documents) GlobalFree(document);
     }
   } else if (mode == "import-once") {
     const std::string text = readFile(argv[2]);
