@@ -17,11 +17,19 @@ constexpr unsigned kOutputFlags = platform::kGlobalMoveable | platform::kGlobalZ
 // The resolution used when the screen cannot be asked: 0 would write every border as 0px.
 constexpr int kDefaultScreenDpi = 96;
 constexpr std::size_t kReservedProbeBytes = 514;
-// The memory block grows ahead of the text, to at least this size and then by doubling,
-// and is cut to the text's size once at the end: growing it by exactly each flush would
-// copy the whole text again at every flush where the system moves the block, which makes a
-// long export quadratic in its length. The caller sees only the final block.
+// The memory block grows ahead of the text and is cut to the text's size once at the end;
+// the caller sees only the final block. Its first growth makes it as large as the host's
+// document, and at least this size; a text that outgrows that doubles it. Growing it by
+// exactly each flush would copy the whole text again at every flush where the system
+// moves the block, which makes a long export quadratic in its length; and growing it by
+// doubling from 64 KiB copied the text of a 64,000-style export about once more under
+// Wine, a byte at a time, into fresh memory each time: 16 times the styles took 19.4 times
+// as long there (16.1 sized from the document). A record's text is rarely longer than the
+// record (the styles of a 64,000-style document give 0.79 bytes of text per byte), and
+// the block is never more than the document the host already holds.
 constexpr std::size_t kFirstOutputCapacity = 64 * 1024;
+// The byte count reported to the host is 32 bits wide: no text is longer.
+constexpr std::size_t kLargestText = UINT32_MAX;
 
 int readScreenDpi() {
   const int dpi = platform::screenPixelsPerInchX();
@@ -105,7 +113,8 @@ void Exporter::deliver(const char* text, std::uint32_t bytes) {
   } else {
     const std::size_t needed = std::size_t{flushedBytes_} + bytes + 1;
     if (needed > outputCapacity_) {
-      const std::size_t capacity = std::max({needed, 2 * outputCapacity_, kFirstOutputCapacity});
+      const std::size_t firstCapacity = std::max(kFirstOutputCapacity, std::min(documentSize_, kLargestText));
+      const std::size_t capacity = std::max({needed, 2 * outputCapacity_, firstCapacity});
       // On failure the old block stays held and the release frees it.
       const platform::GlobalHandle grown = platform::globalReAlloc(outputBlock_, capacity, kOutputFlags);
       if (grown == nullptr) failWith(FILTER_OUT_OF_MEMORY);

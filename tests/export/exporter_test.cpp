@@ -391,36 +391,66 @@ TEST(Export, TheBufferIsFlushedAfterRulesThatReachSixThousandBytes) {
 #endif
 }
 
+// Records whose rules are longer than the records: 300 of them take 83,484 bytes and give
+// 159,600 bytes of text.
+BuiltDocument richRecords(int count) {
+  HostDocumentBuilder builder;
+  for (int i = 0; i < count; ++i) {
+    builder.record(StyleRecord::paragraph(u"r")
+                       .faceName("Times New Roman")
+                       .set<RecordHeader::FontHeight>(-240)
+                       .set<RecordHeader::FontWeight>(700)
+                       .set<RecordHeader::LeftIndent>(360)
+                       .set<RecordHeader::RightIndent>(360)
+                       .set<RecordHeader::SpaceBefore>(120)
+                       .set<RecordHeader::BorderFlags>(0x0F)
+                       .set<RecordHeader::BorderWidth>(15)
+                       .set<RecordHeader::TextColour>(0x123456));
+  }
+  return builder.build();
+}
+
 // The memory block is grown ahead of the text, not by each flush, and cut to the text and
-// its zero byte once at the end: 13,000 bytes take one growth and the cut, 70,000 bytes a
-// second growth. Each of these steps failing is out of memory.
+// its zero byte once at the end. Its first growth makes it the document's size, at least
+// 64 KiB: 13,000 bytes of text take one growth and the cut, and so do 70,000 bytes from a
+// document of 141,000; a text longer than its document grows it again. Each of these steps
+// failing is out of memory.
 TEST(Export, OutOfMemoryAtEveryStep) {
+  const Bytes thirteenRules = thousandByteRules(13).bytes;
+  const Bytes seventyRules = thousandByteRules(70).bytes;
+  const Bytes rich = richRecords(300).bytes;
   struct Case {
     const char* what;
-    int rules;
+    const Bytes& document;
     Operation operation;
     int nth;
     FilterError code;
   };
   const Case cases[] = {
-      {"the one-byte output block", 13, Operation::Alloc, 1, FILTER_OUT_OF_MEMORY},
-      {"growing at the first flush", 13, Operation::ReAlloc, 1, FILTER_OUT_OF_MEMORY},
-      {"cutting the block to the text", 13, Operation::ReAlloc, 2, FILTER_OUT_OF_MEMORY},
-      {"no third reallocation", 13, Operation::ReAlloc, 3, FILTER_OK},
-      {"growing at a later flush", 70, Operation::ReAlloc, 2, FILTER_OUT_OF_MEMORY},
-      {"cutting the longer text", 70, Operation::ReAlloc, 3, FILTER_OUT_OF_MEMORY},
-      {"locking the document", 13, Operation::Lock, 1, FILTER_BAD_INPUT},
-      {"locking at the first flush", 13, Operation::Lock, 2, FILTER_OUT_OF_MEMORY},
-      {"locking at the last flush", 13, Operation::Lock, 4, FILTER_OUT_OF_MEMORY},
-      {"a lock at every flush and no more", 13, Operation::Lock, 5, FILTER_OK},
+      {"the one-byte output block", thirteenRules, Operation::Alloc, 1, FILTER_OUT_OF_MEMORY},
+      {"growing at the first flush", thirteenRules, Operation::ReAlloc, 1, FILTER_OUT_OF_MEMORY},
+      {"cutting the block to the text", thirteenRules, Operation::ReAlloc, 2, FILTER_OUT_OF_MEMORY},
+      {"no third reallocation", thirteenRules, Operation::ReAlloc, 3, FILTER_OK},
+      {"growing to the document's size", seventyRules, Operation::ReAlloc, 1, FILTER_OUT_OF_MEMORY},
+      {"cutting the longer text", seventyRules, Operation::ReAlloc, 2, FILTER_OUT_OF_MEMORY},
+      {"no growth past the document's size", seventyRules, Operation::ReAlloc, 3, FILTER_OK},
+      {"growing past the document at a later flush", rich, Operation::ReAlloc, 2, FILTER_OUT_OF_MEMORY},
+      {"cutting the text longer than its document", rich, Operation::ReAlloc, 3, FILTER_OUT_OF_MEMORY},
+      {"no more growth", rich, Operation::ReAlloc, 4, FILTER_OK},
+      {"locking the document", thirteenRules, Operation::Lock, 1, FILTER_BAD_INPUT},
+      {"locking at the first flush", thirteenRules, Operation::Lock, 2, FILTER_OUT_OF_MEMORY},
+      {"locking at the last flush", thirteenRules, Operation::Lock, 4, FILTER_OUT_OF_MEMORY},
+      {"a lock at every flush and no more", thirteenRules, Operation::Lock, 5, FILTER_OK},
   };
+  const Outcome richText = runExport(rich);
+  ASSERT_EQ(richText.code, FILTER_OK);
+  ASSERT_GT(richText.text.size(), rich.size()) << "the rich records give more text than their bytes";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Outcome outcome =
-        runExport(thousandByteRules(c.rules).bytes, {.failing = c.operation, .failingNth = c.nth});
+    const Outcome outcome = runExport(c.document, {.failing = c.operation, .failingNth = c.nth});
     EXPECT_EQ(outcome.code, c.code);
     if (c.code == FILTER_OK) {
-      EXPECT_EQ(outcome.text.size(), 1000u * static_cast<std::size_t>(c.rules));
+      EXPECT_TRUE(outcome.text == runExport(c.document).text);
     }
   }
 }
