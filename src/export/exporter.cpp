@@ -24,7 +24,7 @@ constexpr std::size_t kReservedProbeBytes = 514;
 // moves the block, which makes a long export quadratic in its length; and growing it by
 // doubling from 64 KiB copied the text of a 64,000-style export about once more under
 // Wine, a byte at a time, into fresh memory each time: 16 times the styles took 19.4 times
-// as long there (16.1 sized from the document). A record's text is rarely longer than the
+// as long there (16.3 sized from the document). A record's text is rarely longer than the
 // record (the styles of a 64,000-style document give 0.79 bytes of text per byte), and
 // the block is never more than the document the host already holds.
 constexpr std::size_t kFirstOutputCapacity = 64 * 1024;
