@@ -167,12 +167,14 @@ Usage usageNow() {
 #ifndef _WIN32
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  now.userSeconds = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
+  now.userSeconds =
+      static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
   now.pageFaults = usage.ru_minflt + usage.ru_majflt;
 #else
   FILETIME created, exited, kernel, user;
   if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user) != 0)
-    now.userSeconds = static_cast<double>((std::uint64_t{user.dwHighDateTime} << 32) | user.dwLowDateTime) / 1e7;
+    now.userSeconds =
+        static_cast<double>((std::uint64_t{user.dwHighDateTime} << 32) | user.dwLowDateTime) / 1e7;
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
   if (K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) != 0)
@@ -191,8 +193,8 @@ Call importOnce(const std::string& text) {
     std::fprintf(stderr, "side_by_side: QZ_Import gave %u\n", unsigned{code});
     std::exit(1);
   }
-  Call call{stop.wallSeconds - start.wallSeconds, GlobalSize(document), cssfilter::bench::heapPeakSince(before),
-            stop.pageFaults - start.pageFaults};
+  Call call{stop.wallSeconds - start.wallSeconds, GlobalSize(document),
+            cssfilter::bench::heapPeakSince(before), stop.pageFaults - start.pageFaults};
   GlobalFree(document);
   return call;
 }
@@ -425,7 +427,8 @@ int main(int argc, char** argv) {
         inputBytes.push_back(bytes.size());
         documents.push_back(blockOf(bytes));
       }
-      scaleRounds("export", rounds, names, inputBytes, [&](std::size_t i) { return exportOnce(documents[i]); });
+      scaleRounds("export", rounds, names, inputBytes,
+                  [&](std::size_t i) { return exportOnce(documents[i]); });
       for (HGLOBAL document : documents) GlobalFree(document);
     }
   } else if (mode == "import-once") {
