@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs the library the way the README says, with the test stack hidden (no GoogleTest,
 # no Google Benchmark, no clang), into a temporary prefix; checks what the install holds and
-# that the installed tool's round trip of the bundled example is the expected one; then
-# builds tests/consumer/consumer.c the three ways an outside project would, each importing
-# the bundled example to a document that must equal examples/article.doc:
+# that the installed tool's and examples/host.py's round trips of the bundled example are
+# the expected ones; then builds tests/consumer/consumer.c the three ways an outside project
+# would, each importing the bundled example to a document that must equal
+# examples/article.doc:
 #   - against that install, through find_package(cssfilter CONFIG)
 #   - against the same install, through pkg-config
 #   - with add_subdirectory of the source tree
@@ -75,6 +76,15 @@ if ! cmp "$work/converted.css" "$root/examples/article.roundtrip.css"; then
   exit 1
 fi
 echo "consumer (installed tool): the round trip equals examples/article.roundtrip.css"
+
+# The Python example host, through ctypes on the installed library.
+python3 "$root/examples/host.py" --library "$work/prefix/lib/libcssfilter.so.1" "$example" "$work/host_py.css" \
+  >"$work/host_py.log"
+if ! cmp "$work/host_py.css" "$root/examples/article.roundtrip.css"; then
+  echo "consumer: examples/host.py's round trip differs from examples/article.roundtrip.css" >&2
+  exit 1
+fi
+echo "consumer (examples/host.py): $(tail -n 1 "$work/host_py.log"), equal to examples/article.roundtrip.css"
 
 cmake -S "$root/tests/consumer" -B "$work/find_package" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/find_package" >/dev/null
