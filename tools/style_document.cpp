@@ -378,50 +378,16 @@ Listing listExportForm(ByteView document) {
   return listing;
 }
 
-// The host's "not set" value for each field whose attribute-flag bit the import left clear.
-struct HostDefault {
-  bool paragraphFlagWord;  // the bit is in paragraphAttributeFlags, else in attributeFlags
-  std::uint32_t bit;
-  void (*apply)(MutableByteView record);
-};
-
-template <typename F, auto kValue>
-void reset(MutableByteView record) {
-  record.write<F>(static_cast<typename F::Type>(kValue));
+// Gives every field of `record` whose flag bit is clear the host's "not set" value, little-endian
+// over the field's bytes (a face name: all zero).
+void applyHostDefaults(MutableByteView record) {
+  for (const layout::FlaggedField& field : layout::kFlaggedFields) {
+    if ((*record.view().readAt<std::uint32_t>(field.flagWordOffset) & field.bit) != 0) continue;
+    for (std::size_t i = 0; i < field.length; ++i)
+      record.writeAt<std::uint8_t>(field.offset + i,
+                                   static_cast<std::uint8_t>(i < 4 ? field.notSet >> (8 * i) : 0));
+  }
 }
-
-void clearFaceNames(MutableByteView record) {
-  for (std::size_t i = 0; i < Header::FaceName::length; ++i)
-    record.writeAt<std::uint8_t>(Header::FaceName::offset + i, 0);
-  for (std::size_t i = 0; i < Header::FaceNameWide::length; ++i)
-    record.writeAt<std::uint8_t>(Header::FaceNameWide::offset + i, 0);
-}
-
-namespace paragraph_attribute = layout::paragraph_attribute;
-namespace attribute = layout::attribute;
-const HostDefault kHostDefaults[] = {
-    {false, attribute::kFaceName, clearFaceNames},
-    {false, attribute::kFontHeight, reset<Header::FontHeight, 0>},
-    {false, attribute::kFontWeight, reset<Header::FontWeight, 0>},
-    {false, attribute::kItalic, reset<Header::Italic, 0>},
-    {false, attribute::kUnderline, reset<Header::Underline, 0>},
-    {false, attribute::kStrikeOut, reset<Header::StrikeOut, 0>},
-    {false, attribute::kTextColour, reset<Header::TextColour, layout::kTextColourNotSet>},
-    {false, attribute::kBackColour, reset<Header::BackColour, layout::kBackColourNotSet>},
-    {true, paragraph_attribute::kParagraphFlags, reset<Header::ParagraphFlags, 0>},
-    {true, paragraph_attribute::kLeftIndent, reset<Header::LeftIndent, 0>},
-    {true, paragraph_attribute::kRightIndent, reset<Header::RightIndent, 0>},
-    {true, paragraph_attribute::kFirstLineIndent, reset<Header::FirstLineIndent, 0>},
-    {true, paragraph_attribute::kSpaceBefore, reset<Header::SpaceBefore, 0>},
-    {true, paragraph_attribute::kSpaceAfter, reset<Header::SpaceAfter, 0>},
-    {true, paragraph_attribute::kLineSpacing, reset<Header::LineSpacing, 0>},  // no line-height
-    {true, paragraph_attribute::kListType, reset<Header::ListType, layout::list_type::kNoList>},
-    {true, paragraph_attribute::kListWordC, reset<Header::ListWordC, 0>},
-    {true, paragraph_attribute::kBulletChar, reset<Header::BulletChar, 0>},
-    {true, paragraph_attribute::kBulletWord, reset<Header::BulletWord, 0>},
-    {true, paragraph_attribute::kListByte, reset<Header::ListByte, 0>},
-    {true, paragraph_attribute::kNumberingStart, reset<Header::NumberingStart, 0>},
-};
 
 // The style name up to its terminator as UTF-16 units, never beyond nameLength or the record.
 std::u16string nameUnits(ByteView record) {
@@ -701,10 +667,7 @@ bool wrapRecords(ByteView document, Bytes& wrapped, std::string& error) {
   for (const RecordSpan& span : walk.records) {
     const MutableByteView record(wrapped.data() + recordsAt + (span.offset - walk.firstRecordOffset),
                                  span.size);
-    const std::uint32_t characterSet = *record.read<Header::AttributeFlags>();
-    const std::uint32_t paragraphSet = *record.read<Header::ParagraphAttributeFlags>();
-    for (const HostDefault& field : kHostDefaults)
-      if (((field.paragraphFlagWord ? paragraphSet : characterSet) & field.bit) == 0) field.apply(record);
+    applyHostDefaults(record);
   }
   return true;
 }

@@ -77,8 +77,8 @@ Listing listDocument(ByteView document, Form form);
 // An export-form document holding the records of the import-form `document` as a host
 // would hold them: the 14-byte header (version 1000), one named section "styles", the style
 // table header with the records at table offset 48, then the records, each with the host's
-// "not set" value in every field whose attribute-flag bit the import left clear (see
-// kHostDefaults in style_document.cpp). False, with `error` set, when the import form does
+// "not set" value in every field whose attribute-flag bit the import left clear (the
+// flagged fields of format/host_format.def). False, with `error` set, when the import form does
 // not hold together or has more records than a style table counts.
 bool wrapRecords(ByteView document, Bytes& wrapped, std::string& error);
 

@@ -170,6 +170,28 @@ namespace keyword_code {
 #include "format/host_format.def"
 }  // namespace keyword_code
 
+// A record header field that a flag bit says is set, and what it holds while the bit is
+// clear. A byte range (the face names) then holds zero bytes.
+struct FlaggedField {
+  std::size_t flagWordOffset;  // of attributeFlags or paragraphAttributeFlags
+  std::uint32_t bit;
+  std::size_t offset, length;  // of the field in the record header
+  std::uint32_t notSet;        // what a host holds in it while the bit is clear
+  std::uint32_t importLeaves;  // what the import writes in it when it leaves the bit clear
+};
+namespace AttributeFlags_bit = attribute;
+namespace ParagraphAttributeFlags_bit = paragraph_attribute;
+inline constexpr FlaggedField kFlaggedFields[] = {
+#define HOST_FLAGGED_FIELD(Field, FlagWord, Bit, notSet, importLeaves) \
+  {RecordHeader::FlagWord::offset,                                     \
+   FlagWord##_bit::k##Bit,                                             \
+   RecordHeader::Field::offset,                                        \
+   RecordHeader::Field::end - RecordHeader::Field::offset,             \
+   notSet,                                                             \
+   importLeaves},
+#include "format/host_format.def"
+};
+
 // An attribute entry of the import form: a head of five 32-bit fields, for numeric entries
 // followed by one signed 32-bit value; a display entry of a table-like style is followed by
 // the 32-byte table-cell block instead.

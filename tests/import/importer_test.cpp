@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "format/layout.h"
 #include "platform/fault_injection.h"
 #include "platform/global_memory.h"
+#include "support/file_reading.h"
 #include "support/heap_usage.h"
 #include "support/import_document.h"
 #include "support/protected_pages.h"
@@ -436,6 +439,40 @@ TEST_F(ImportDriver, FailuresAfterParsingKeepNothing) {
     }
   }
   if (!heapBytesInUse()) GTEST_SKIP() << "this build keeps no heap count";
+}
+
+// What the host reads as "not set" is in each record field whose flag bit the import left
+// clear, as the rows of the flagged fields say; a sheet of every kind of declaration, and
+// the real-world ones.
+TEST(ImportedRecords, EveryFieldLeftUnsetHoldsWhatItsRowSays) {
+  std::vector<std::string> sheets = {
+      "p { color: red; background-color: blue; font: italic bold 12pt Arial; text-decoration: underline }",
+      "h1 { margin: 1pt 2pt 3pt 4pt; text-indent: 6pt; line-height: 150%; text-align: center }",
+      "ul { list-style: square inside } ol { list-style-type: lower-roman } li { border: 2px solid red }",
+      "td { display: table-cell; padding: 2pt; vertical-align: top } q { font-size: small } s { }",
+      "b { font-weight: bold } i { font-style: italic } u { page-break-before: always; widows: 3 }"};
+  for (const std::filesystem::path& path : corpusStyleSheets(CSSFILTER_CORPUS_DIR))
+    sheets.push_back(readFile(path));
+  for (const std::string& css : sheets) {
+    SCOPED_TRACE(css.substr(0, 60));
+    const ImportResult result = importCss(css);
+    ASSERT_EQ(result.code, FILTER_OK);
+    const ByteView document(result.bytes.data(), result.bytes.size());
+    for (std::size_t at = layout::ImportHeader::size; at < document.size();) {
+      const std::optional<ByteView> record =
+          document.slice(at, *document.read<layout::RecordHeader::RecordSize>(at));
+      ASSERT_TRUE(record.has_value());
+      for (const layout::FlaggedField& field : layout::kFlaggedFields) {
+        if ((*record->readAt<std::uint32_t>(field.flagWordOffset) & field.bit) != 0) continue;
+        for (std::size_t i = 0; i < field.length; ++i) {
+          const auto expected = static_cast<std::uint8_t>(i < 4 ? field.importLeaves >> (8 * i) : 0);
+          ASSERT_EQ(*record->readAt<std::uint8_t>(field.offset + i), expected)
+              << "byte " << i << " of the field at " << field.offset << " of the record at " << at;
+        }
+      }
+      at += record->size();
+    }
+  }
 }
 
 }  // namespace
