@@ -1,27 +1,28 @@
 // Lookups of the CSS vocabulary over indexes built at compile time from the .def lists.
 #include "vocabulary/vocabulary.h"
 
-#include <bit>
-#include <cstring>
+#include <array>
+#include <cstdint>
 
 namespace cssfilter {
 namespace {
 
-// Property names, looked up for every declaration, get a perfect index: each name is in
-// the first slot it hashes to. Keywords are found within two slots.
-constexpr HashIndex<1024> kPropertyIndex(kPropertyNames, 126);
-constexpr HashIndex<1024> kKeywordIndex(kKeywordTexts, 12);
-static_assert(kPropertyIndex.longestProbe() == 1, "every property name is in its first slot");
-static_assert(kKeywordIndex.longestProbe() <= 2, "a keyword is found within two slots");
+// Every name fits in three words, which a lookup compares with the one name of the slot
+// the text hashes to: property names, looked up for every declaration, and keywords, for
+// nearly every value, each have a slot of their own.
+constexpr std::size_t kNameWords = 3;
+using NameWords = std::array<std::uint64_t, kNameWords>;
+constexpr PerfectWordIndex<kPropertyNames.size(), 1024, kNameWords> kPropertyIndex(kPropertyNames, 126);
+constexpr PerfectWordIndex<kKeywordTexts.size(), 2048, kNameWords> kKeywordIndex(kKeywordTexts, 719);
+static_assert(kLongestPropertyName <= 8 * kNameWords && kLongestKeyword <= 8 * kNameWords);
 static_assert(8 * kPropertyNames.size() <= kPropertyIndex.slots());
-static_assert(4 * kKeywordTexts.size() <= kKeywordIndex.slots());
+static_assert(8 * kKeywordTexts.size() <= kKeywordIndex.slots());
 
-// `text` with A to Z folded to lower case into `buffer`, eight bytes at a time; the empty
-// text when it does not fit.
-template <std::size_t N>
-std::string_view foldedWords(std::string_view text, char (&buffer)[N]) {
-  if (text.size() > N) return {};
+// The words of `text`, which must fit in them, with A to Z folded to lower case, eight
+// bytes at a time; zeros past its end.
+NameWords foldedWords(std::string_view text) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  NameWords words{};
   for (std::size_t at = 0; at < text.size(); at += 8) {
     const std::uint64_t word = wordAt(text, at);
     // A byte's high bit after each sum tells whether its low seven bits reach 'A', or pass
@@ -29,15 +30,9 @@ std::string_view foldedWords(std::string_view text, char (&buffer)[N]) {
     const std::uint64_t low = word & ~kHigh;
     const std::uint64_t upper =
         (low + kOnes * (0x80 - 'A')) & ~(low + kOnes * (0x80 - 'Z' - 1)) & ~word & kHigh;
-    const std::uint64_t folded = word | (upper >> 2);  // 0x80 >> 2 is the case bit 0x20
-    const std::size_t bytes = text.size() - at < 8 ? text.size() - at : 8;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(buffer + at, &folded, bytes);
-    } else {
-      for (std::size_t i = 0; i < bytes; ++i) buffer[at + i] = static_cast<char>(folded >> (8 * i));
-    }
+    words[at / 8] = word | (upper >> 2);  // 0x80 >> 2 is the case bit 0x20
   }
-  return std::string_view(buffer, text.size());
+  return words;
 }
 
 // The .def lists number their entries 1, 2, 3 ... in the order written, which the id
@@ -64,22 +59,18 @@ static_assert(keywordIdsAreDense(), "keyword ids run 1, 2, 3 ...");
 }  // namespace
 
 PropertyId propertyIdOf(std::string_view name) {
-  char buffer[kLongestPropertyName];
-  const std::string_view folded = foldedWords(name, buffer);
-  if (folded.empty()) return property::kNone;
-  return static_cast<PropertyId>(kPropertyIndex.find(kPropertyNames, folded) + 1);
+  if (name.empty() || name.size() > kLongestPropertyName) return property::kNone;
+  return static_cast<PropertyId>(kPropertyIndex.find(foldedWords(name), name.size()) + 1);
 }
 
 ValueId valueIdOf(std::string_view text) {
   if (text.size() > kLongestKeyword) return value::kUnknown;
-  return kKeywordIndex.find(kKeywordTexts, text) + 1;
+  return kKeywordIndex.find(text) + 1;
 }
 
 ValueId foldedValueIdOf(std::string_view text) {
-  char buffer[kLongestKeyword];
-  const std::string_view folded = foldedWords(text, buffer);
-  if (folded.size() != text.size()) return value::kUnknown;  // too long to be a keyword
-  return valueIdOf(folded);
+  if (text.size() > kLongestKeyword) return value::kUnknown;
+  return kKeywordIndex.find(foldedWords(text), text.size()) + 1;
 }
 
 std::string_view propertyNameOf(int id) {

@@ -1,4 +1,4 @@
-// The index behind the fixed tables' lookups: the words a text is hashed by, read with
+// The indexes behind the fixed tables' lookups: the words a text is hashed by, read with
 // loads at run time and byte by byte at compile time, and lookups of present and missing
 // names, names that share their first eight bytes included.
 #include "vocabulary/hash_index.h"
@@ -72,6 +72,30 @@ TEST(HashIndex, FindsEachNameAndNothingElse) {
   for (std::string_view missing : missingNames) EXPECT_EQ(index.find(kNames, missing), -1) << missing;
   EXPECT_GE(index.longestProbe(), 1u);
   EXPECT_LE(index.longestProbe(), kNames.size());
+}
+
+// The perfect index of the same names, two words each: a lookup by text and one by words
+// already read agree, and a text that differs from the name of its slot in a later word,
+// in its size alone or by its length beyond the words is found missing.
+TEST(PerfectWordIndex, FindsEachNameAndNothingElse) {
+  constexpr PerfectWordIndex<kNames.size(), 16, 2> index(kNames, 1);
+  static_assert(index.find("abcdefgh2") == 3);
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    SCOPED_TRACE(std::string(kNames[i]));
+    const std::string text(kNames[i]);
+    EXPECT_EQ(index.find(text), static_cast<int>(i));
+    std::array<std::uint64_t, 2> words{wordAt(text, 0), text.size() > 8 ? wordAt(text, 8) : 0};
+    EXPECT_EQ(index.find(words, text.size()), static_cast<int>(i));
+  }
+  const std::string_view missingNames[] = {"b",
+                                           "abcdefgh3",
+                                           "abcdefg",
+                                           "abcdefgh12",
+                                           "A",
+                                           std::string_view("a\0", 2),
+                                           std::string_view("\0", 1),
+                                           "abcdefgh1abcdefgh1"};
+  for (std::string_view missing : missingNames) EXPECT_EQ(index.find(missing), -1) << missing;
 }
 
 static_assert(longestOf(kNames) == 9);
