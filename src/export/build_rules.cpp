@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "export/number_format.h"
+#include "format/export_form.h"
 #include "format/filter_failure.h"
 #include "format/layout.h"
-#include "format/style_table.h"
 #include "platform/codepage.h"
 #include "vocabulary/text.h"
 #include "vocabulary/vocabulary.h"
@@ -26,18 +26,6 @@ namespace paragraph_flag = layout::paragraph_flag;
 namespace border_flag = layout::border_flag;
 namespace list_type = layout::list_type;
 namespace bullet_char = layout::bullet_char;
-
-char16_t lowerCase(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-char16_t upperCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
-
-// Whether `name` is `text` once `fold` has changed its basic Latin letters.
-template <typename Fold>
-bool nameIs(std::u16string_view name, std::u16string_view text, Fold fold) {
-  if (name.size() != text.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (fold(name[i]) != text[i]) return false;
-  return true;
-}
 
 // What the conversion uses of one style record, read once from the host's block: the
 // fields that the reduction compares and resets and that the rule is written from, and
@@ -132,21 +120,11 @@ class Selectors {
       text_.resize(start + static_cast<std::size_t>(std::max(written, 0)));
     }
     for (std::size_t i = start; i < text_.size(); ++i) {
-      switch (text_[i]) {
-        case '#':
-        case '{':
-        case '}':
-        case '/':
-        case '@':
-        case '\\':
-          text_.resize(start);
-          return false;
-        case ' ':
-          text_[i] = '_';
-          break;
-        default:
-          break;
+      if (export_form::isRefusedInSelector(static_cast<unsigned char>(text_[i]))) {
+        text_.resize(start);
+        return false;
       }
+      if (text_[i] == ' ') text_[i] = '_';
     }
     text_ += " {";
     style.selectorStart = static_cast<std::uint32_t>(start);
@@ -164,17 +142,15 @@ class Selectors {
 
 // The style table, looked for first in the block's first 64 KiB, since it usually follows
 // a few short sections, and only if that is not enough in the whole block.
-std::optional<StyleTableLocation> locateStyleTable(DocumentReader& document) {
+export_form::StyleTableWalk walkToStyleTable(DocumentReader& document) {
   constexpr std::size_t kFirstLook = 64 * 1024;
   const ByteView beginning = document.beginning(kFirstLook);
   if (!document.beginningIsWhole()) {
-    try {
-      return locateStyleTable(beginning);
-    } catch (const FilterFailure&) {
-      // The table, or the way to it, lies beyond what is copied so far.
-    }
+    export_form::StyleTableWalk walk = export_form::walkToStyleTable(beginning);
+    // Otherwise the table, or the way to it, lies beyond what is copied so far.
+    if (!walk.error) return walk;
   }
-  return locateStyleTable(document.beginning(document.size()));
+  return export_form::walkToStyleTable(document.beginning(document.size()));
 }
 
 // Whether two faces are the same by the platform's case-sensitive comparison of
@@ -402,50 +378,35 @@ struct AnyDeclaration {
 }  // namespace
 
 void buildRules(DocumentReader& document, int screenDpi, CssWriter& writer) {
-  const auto location = locateStyleTable(document);
-  if (!location) return;
+  const export_form::StyleTableWalk table = walkToStyleTable(document);
+  if (table.error) failWith(FILTER_BAD_INPUT);
+  if (!table.holdsStyles) return;
 
   // First pass: every record read once, checked to lie within the block, and kept as what
   // the conversion uses of it; for those exported, their selectors. A record that leads
   // outside the block is reported before a name that cannot be a selector, wherever in
   // the table each of them is.
-  std::vector<Style> styles(location->recordCount);
+  std::vector<Style> styles(table.styleCount);
   Selectors selectors;
-  unsigned char header[Header::size];
+  export_form::RecordChooser chooser;
   std::vector<unsigned char> nameBytes;
   std::u16string name;
-  bool normalFound = false;
   bool badName = false;
-  std::size_t position = location->firstRecordOffset;
-  for (Style& style : styles) {
-    if (!document.read(position, Header::size, header)) failWith(FILTER_BAD_INPUT);
-    const std::uint32_t recordSize = fieldOf<Header::RecordSize>(header);
-    if (recordSize < Header::size || recordSize > document.size() - position) failWith(FILTER_BAD_INPUT);
-    // The name up to its terminating zero unit, read from at most nameLength bytes and
-    // never beyond the record.
+  const auto onRecord = [&](std::size_t number, export_form::RecordSpan record, const unsigned char* header) {
     const std::uint16_t nameLength = fieldOf<Header::NameLength>(header);
-    const std::size_t units = std::min<std::size_t>(nameLength, recordSize - Header::size) / 2;
-    if (nameBytes.size() < 2 * units) nameBytes.resize(2 * units);
-    document.read(position + Header::size, 2 * units, nameBytes.data());
-    name.clear();
-    for (std::size_t i = 0; i < units; ++i) {
-      const auto unit = static_cast<char16_t>(loadLittleEndian<std::uint16_t>(nameBytes.data() + 2 * i));
-      if (unit == 0) break;
-      name += unit;
-    }
-    position += recordSize;
+    const std::size_t bytes = export_form::nameBytesOf(nameLength, record.size);
+    if (nameBytes.size() < bytes) nameBytes.resize(bytes);
+    document.read(record.offset + Header::size, bytes, nameBytes.data());
+    export_form::decodeName(nameBytes.data(), bytes, name);
 
+    Style& style = styles[number - 1];
     style = styleOf(header);
-    style.namedBody = nameIs(name, u"body", lowerCase);
-    if (badName || nameLength <= 2) continue;
-    if (style.styleKind != layout::kParagraphStyle && style.styleKind != layout::kCharacterStyle) continue;
-    // Only the first "[NORMAL]" is the host's default style; a later one is an ordinary style.
-    if (!normalFound && nameLength >= 9 && nameIs(name, u"[NORMAL]", upperCase)) {
-      normalFound = true;
-      continue;
-    }
+    style.namedBody = export_form::isBodyName(name);
+    if (badName) return;
+    if (chooser.choose(nameLength, style.styleKind, name) != export_form::RecordChoice::Written) return;
     badName = !selectors.add(style, name);
-  }
+  };
+  if (export_form::walkRecords(document, table, onRecord)) failWith(FILTER_BAD_INPUT);
   if (badName) failWith(FILTER_BAD_STYLE_NAME);
 
   // Second pass: each rule, written as its style is reduced. A paragraph style always has

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "export/build_rules.h"
+#include "format/export_form.h"
 #include "format/filter_failure.h"
 #include "format/layout.h"
 #include "platform/probe.h"
@@ -75,17 +76,10 @@ void Exporter::open() {
   if (documentData_ == nullptr) failWith(FILTER_BAD_INPUT);
   // The header is read once, into the copy the checks and the conversion use.
   std::memcpy(headerBytes_.data(), documentData_, headerBytes_.size());
-  const ByteView document(headerBytes_.data(), headerBytes_.size());
-  header_.version = *document.read<ExportHeader::Version>();
-  header_.sectionCount = *document.read<ExportHeader::SectionCount>();
-  header_.sectionOffset = *document.read<ExportHeader::SectionOffset>();
-  header_.entryCount = *document.read<ExportHeader::EntryCount>();
-  header_.entryOffset = *document.read<ExportHeader::EntryOffset>();
-  // A newer host's document is reported as such whatever else its header holds.
-  if (header_.version > layout::kMaxVersion) failWith(FILTER_VERSION_TOO_NEW);
-  if (header_.version < layout::kMinVersion || header_.sectionCount == 0 ||
-      header_.sectionOffset < ExportHeader::size)
-    failWith(FILTER_BAD_INPUT);
+  const export_form::HeaderFault fault =
+      export_form::headerFault(ByteView(headerBytes_.data(), headerBytes_.size()), documentSize_);
+  if (fault == export_form::HeaderFault::VersionTooNew) failWith(FILTER_VERSION_TOO_NEW);
+  if (fault != export_form::HeaderFault::None) failWith(FILTER_BAD_INPUT);
 
   if (reserved_ != nullptr && platform::isBadReadPtr(reserved_, kReservedProbeBytes)) reserved_ = nullptr;
 

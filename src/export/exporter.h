@@ -37,14 +37,6 @@ class Exporter : public TextOutput {
   void deliver(const char* text, std::uint32_t bytes) override;
 
  private:
-  struct Header {
-    std::uint16_t version = 0;
-    std::uint16_t sectionCount = 0;
-    std::uint32_t sectionOffset = 0;
-    std::uint16_t entryCount = 0;
-    std::uint32_t entryOffset = 0;
-  };
-
   void open();
   // Memory output: cuts the block, grown ahead of the text, to the text and its zero byte.
   void trimOutputBlock();
@@ -55,7 +47,6 @@ class Exporter : public TextOutput {
   platform::GlobalHandle* textOut_;
   void* reserved_;
   std::uint32_t* byteCountOut_;
-  Header header_;
   const void* documentData_ = nullptr;
   std::size_t documentSize_ = 0;
   // The document's header as it was read, once, from the locked block.
