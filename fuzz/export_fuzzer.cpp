@@ -1,17 +1,23 @@
 // Fuzz target for the export: arbitrary bytes as the host document block of QZ_Export with
-// memory output. The host's block must come back unchanged, and a returned text block must
-// hold the reported number of bytes followed by a zero byte.
+// memory output, and the document the generator of generators.h makes of them (both forms,
+// every field varied, well-formed or malformed). The host's block must come back
+// unchanged, and a returned text block must hold the reported number of bytes followed by
+// a zero byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "cssfilter/cssfilter.h"
 #include "export_text.h"
+#include "generators.h"
+
+namespace {
 
 using cssfilter::fuzz::check;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void exportDocument(const std::uint8_t* data, std::size_t size) {
   HGLOBAL document = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size == 0 ? 1 : size);
   check(document != nullptr);
   {
@@ -45,5 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(size == 0 || std::memcmp(after, data, size) == 0);
   GlobalUnlock(document);
   GlobalFree(document);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  exportDocument(data, size);
+  cssfilter::fuzz::Choices choices({data, size});
+  const std::vector<std::uint8_t> generated = cssfilter::fuzz::generatedDocument(choices);
+  exportDocument(generated.data(), generated.size());
   return 0;
 }

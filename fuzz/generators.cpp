@@ -64,6 +64,15 @@ constexpr std::string_view kFamilies[] = {"Arial",
 constexpr std::string_view kShorthands[] = {"font",         "margin",      "padding",      "border",
                                             "border-top",   "border-left", "border-width", "border-style",
                                             "border-color", "background",  "list-style",   "border-bottom"};
+// The keywords that the conversions look for, drawn more often than the whole table would.
+constexpr std::string_view kCommonKeywords[] = {
+    "block",       "inline",  "none",     "table-cell",  "list-item",   "left",        "right",
+    "center",      "justify", "bold",     "normal",      "italic",      "underline",   "line-through",
+    "always",      "avoid",   "auto",     "solid",       "double",      "dotted",      "disc",
+    "circle",      "square",  "decimal",  "lower-alpha", "upper-roman", "inside",      "outside",
+    "pre",         "nowrap",  "absolute", "relative",    "middle",      "top",         "bottom",
+    "thin",        "medium",  "thick",    "small",       "x-large",     "serif",       "inherit",
+    "transparent", "bolder",  "lighter",  "oblique",     "table",       "inline-table"};
 constexpr std::string_view kBlanks[] = {"", " ", "  ", "\t", "\r\n", "\n", "\f", " \n\t "};
 
 class CssGrammar {
@@ -236,7 +245,7 @@ class CssGrammar {
         number();
         return put(c_.pick(kUnits));
       case 2:
-        return word(c_.pick(kKeywords));
+        return word(c_.oneIn(2) ? c_.pick(kKeywords) : c_.pick(kCommonKeywords));
       case 3:
         return word(c_.pick(kColourNames));
       case 4: {
@@ -418,7 +427,7 @@ struct Flaws {
 
 // One record: header, name, trailing bytes; its size and name length true unless the
 // document is malformed and the draw says otherwise.
-Bytes record(Choices& c, Flaws& flaw, std::uint32_t position, std::uint32_t count) {
+Bytes record(Choices& c, Flaws& flaw, std::uint32_t position, std::uint32_t count, bool refusedName) {
   Bytes r(Header::size, 0);
   write<Header::StyleKind>(r, 0, field16(c, {1, 2, 1, 2, 0, 3}));
   std::int16_t parent = static_cast<std::int16_t>(c.below(count + 2));
@@ -483,7 +492,7 @@ Bytes record(Choices& c, Flaws& flaw, std::uint32_t position, std::uint32_t coun
   write<Header::ParagraphAttributeFlags>(r, 0, field32(c, {0, 0xFFFFF, 0x800}));
   if (c.oneIn(20)) r[c.below(Header::size)] = c.byte();  // an unused byte set
 
-  std::u16string name(c.oneIn(40) ? c.pick(kRefusedNames) : c.pick(kNames));
+  std::u16string name(refusedName ? c.pick(kRefusedNames) : c.pick(kNames));
   if (c.oneIn(4)) name += static_cast<char16_t>(u'0' + position % 10);
   if (c.oneIn(30)) name.assign(200 + c.below(400), u'n');
   for (const char16_t unit : name) put16(r, unit);
@@ -551,14 +560,17 @@ Bytes exportForm(Choices& c) {
 
   const std::size_t table = d.size();
   d.resize(table + 48, 0);
-  const std::uint32_t count = c.below(7);
+  // Now and then enough styles that the text is delivered in several writes.
+  const std::uint32_t count = c.oneIn(6) ? 20 + c.below(100) : c.below(7);
+  // Now and then one style whose name cannot be a selector.
+  const std::uint32_t refused = c.oneIn(12) ? 1 + c.below(count) : 0;
   std::uint16_t base = 40, extraA = 0, extraB = 0;
   if (c.oneIn(5))
     base = static_cast<std::uint16_t>(40 + c.below(12)), extraA = static_cast<std::uint16_t>(c.below(6)),
     extraB = static_cast<std::uint16_t>(c.below(6));
   d.resize(table + 8 + base + extraA + extraB, 0);
   for (std::uint32_t i = 0; i < count; ++i) {
-    append(d, record(c, flaw, i + 1, count));
+    append(d, record(c, flaw, i + 1, count, i + 1 == refused));
   }
   set32(d, table + 4, c.oneIn(10) ? c.below(60) : static_cast<std::uint32_t>(d.size() - table));
   set16(d, table + 8, flaw.oneIn(10) ? c.u16() : base);
@@ -580,7 +592,7 @@ Bytes importForm(Choices& c) {
   const std::uint32_t count = c.below(4);
   d.resize(16, 0);
   for (std::uint32_t i = 0; i < count; ++i) {
-    append(d, record(c, flaw, i + 1, count));
+    append(d, record(c, flaw, i + 1, count, false));
   }
   if (c.oneIn(3)) append(d, Bytes(1401));  // a block large enough to read as version > 1400
   set32(d, 0, static_cast<std::uint32_t>(d.size()));

@@ -1,17 +1,20 @@
-// Fuzz target for the import: arbitrary bytes through QZ_Import as 8-bit text, and the same
-// bytes behind a UTF-16 byte-order mark of each byte order. A returned document must hold
-// together: its header and record sizes account for every byte, each record's name fits
-// its record and ends in a zero unit.
+// Fuzz target for the import: arbitrary bytes through QZ_Import as 8-bit text, the same
+// bytes behind a UTF-16 byte-order mark of each byte order, and the sheet the CSS grammar
+// of generators.h makes of them. A returned document must hold together: its header and
+// record sizes account for every byte, each record's name fits its record and ends in a
+// zero unit.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cssfilter/cssfilter.h"
 #include "export_text.h"
 #include "format/byte_view.h"
 #include "format/layout.h"
+#include "generators.h"
 
 namespace {
 
@@ -76,5 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wide.insert(wide.end(), {0, 0});
     importText(wide);
   }
+
+  // The bytes as the grammar's decisions: a sheet of the constructs the reader knows,
+  // which loose bytes seldom spell out.
+  cssfilter::fuzz::Choices choices({data, size});
+  const std::string sheet = cssfilter::fuzz::generatedCss(choices);
+  std::vector<std::uint8_t> generated(sheet.begin(), sheet.end());
+  generated.insert(generated.end(), {0, 0, 0, 0});
+  importText(generated);
   return 0;
 }

@@ -726,10 +726,14 @@ class Comparison {
           "compare: a file export wrote text that no recorded write holds; the writes are not seen\n");
       std::exit(2);
     }
-    lastCode_ = a.code;
+    lastCode_ = a.crashed ? kCrashed : a.code;
+    lastWrites_ = a.writes.size();
     return !(a == b);
   }
-  // The result code of the reference in the last case run.
+  // The result code of the reference in the last case run, or kCrashed.
+  static constexpr std::uint16_t kCrashed = 0xFFFF;
+  // How many writes delivered the file in the last case run.
+  std::size_t lastWrites() const { return lastWrites_; }
   std::uint16_t lastCode() const { return lastCode_; }
 
   // Deletes pieces of `bytes`, halving their length, and then lowers single bytes, while
@@ -789,6 +793,7 @@ class Comparison {
   Library& new_;
   long runs_ = 0;
   std::uint16_t lastCode_ = 0;
+  std::size_t lastWrites_ = 0;
 };
 
 int report(Comparison& comparison, const Case& found, std::optional<Bytes> choices, const std::string& origin,
@@ -855,10 +860,15 @@ int main(int argc, char** argv) {
   Comparison comparison(reference, candidate);
   long counts[3] = {};
   std::map<std::uint16_t, long> codes[3];  // how often each result code came, per kind
+  long fileExports = 0, severalWrites = 0;
   const auto check = [&](const Case& c, std::optional<Bytes> choices, const std::string& origin) {
     ++counts[static_cast<int>(c.kind)];
     if (comparison.differs(c)) return report(comparison, c, std::move(choices), origin, saveFolder);
     ++codes[static_cast<int>(c.kind)][comparison.lastCode()];
+    if (c.kind == Kind::Export && (c.options & kToFile) != 0) {
+      ++fileExports;
+      if (comparison.lastWrites() > 1) ++severalWrites;
+    }
     return 0;
   };
 
@@ -906,9 +916,15 @@ int main(int argc, char** argv) {
     }
   for (const Kind kind : {Kind::Import, Kind::Export}) {
     std::printf("compare: %s result codes:", kindName(kind));
-    for (const auto& [code, times] : codes[static_cast<int>(kind)]) std::printf(" %u x %ld", code, times);
+    for (const auto& [code, times] : codes[static_cast<int>(kind)])
+      if (code == Comparison::kCrashed)
+        std::printf(" crashed (both builds) x %ld", times);
+      else
+        std::printf(" %u x %ld", code, times);
     std::printf("\n");
   }
+  std::printf("compare: %ld exports to a file, %ld of them delivered in several writes\n", fileExports,
+              severalWrites);
   std::printf("compare: %ld import cases, %ld export cases, %ld information records: 0 differences\n",
               counts[0], counts[1], counts[2]);
   return 0;
