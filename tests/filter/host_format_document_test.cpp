@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -412,10 +413,12 @@ std::string unescaped(const std::string& text) {
 
 constexpr const char* kExampleHeading = "Worked example: the smallest export-form document";
 
+using PartStarts = std::vector<std::pair<std::string, std::size_t>>;
+
 // The bytes of the annotated table, checked on the way: the ranges follow each other, each
 // Hex cell has as many bytes as its range, and each named field lies where its layout puts
-// it within its part.
-Bytes exampleDocument() {
+// it within its part. `starts`, if given, receives where each part begins.
+Bytes exampleDocument(PartStarts* starts = nullptr) {
   const Table* table = tableUnder(kExampleHeading, "Bytes");
   if (table == nullptr) return {};
   const std::size_t partColumn = columnIndex(*table, "Part");
@@ -452,6 +455,7 @@ Bytes exampleDocument() {
     }
     document.insert(document.end(), hex->begin(), hex->end());
   }
+  if (starts != nullptr) *starts = partStarts;
   return document;
 }
 
@@ -494,6 +498,381 @@ TEST(HostFormatDocument, ImportFormPassedToTheExportIsRefused) {
     EXPECT_EQ(QZ_Export(imported, INVALID_HANDLE_VALUE, &text, nullptr, nullptr), c.code);
     EXPECT_EQ(text, nullptr);
     platform::globalFree(imported);
+  }
+}
+
+// ---- What each direction does with each field ---------------------------------------------
+
+const std::vector<FieldLayout> kSectionFields = {field<layout::NamedSection::Tag>("tag")};
+
+const FieldLayout* recordField(const std::string& name) { return find(kRecordHeader, name); }
+
+// Every backticked piece of a cell ("`a: b;` `c: d;`").
+std::vector<std::string> quotedIn(const std::string& cell) {
+  std::vector<std::string> pieces;
+  for (std::size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+    const std::size_t close = cell.find('`', open + 1);
+    if (close == std::string::npos) break;
+    pieces.push_back(cell.substr(open + 1, close - open - 1));
+    open = close + 1;
+  }
+  return pieces;
+}
+
+// A value cell: a number (negative ones too) or a "quoted" text.
+struct FieldValue {
+  std::optional<std::int64_t> number;
+  std::optional<std::string> text;
+};
+
+std::optional<FieldValue> valueIn(const std::string& cell) {
+  if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
+    return FieldValue{std::nullopt, cell.substr(1, cell.size() - 2)};
+  const bool negative = !cell.empty() && cell[0] == '-';
+  const auto magnitude = numberIn(negative ? cell.substr(1) : cell);
+  if (!magnitude) return std::nullopt;
+  return FieldValue{negative ? -std::int64_t{*magnitude} : std::int64_t{*magnitude}, std::nullopt};
+}
+
+// Writes `value` into the field of a layout at `base`: a number little-endian in the field's
+// width; a text byte by byte into faceName, unit by unit into faceNameWide, zero-padded.
+void put(Bytes& bytes, std::size_t base, const FieldLayout& f, const FieldValue& value) {
+  ASSERT_LE(base + f.offset + f.width, bytes.size()) << f.name;
+  unsigned char* at = bytes.data() + base + f.offset;
+  if (value.text) {
+    ASSERT_EQ(f.kind, Kind::Array) << f.name << " takes a number";
+    std::fill(at, at + f.width, 0);
+    const std::size_t unit = f.name == "faceNameWide" ? 2 : 1;
+    for (std::size_t i = 0; i < value.text->size() && (i + 1) * unit <= f.width; ++i)
+      at[i * unit] = static_cast<unsigned char>((*value.text)[i]);
+    return;
+  }
+  ASSERT_NE(f.kind, Kind::Array) << f.name << " takes a text";
+  const auto number = static_cast<std::uint64_t>(*value.number);
+  for (std::size_t i = 0; i < f.width; ++i) at[i] = static_cast<unsigned char>(number >> (8 * i));
+}
+
+// The field as a number (sign-extended where it is signed) or, for a byte array, its text up
+// to the first zero unit.
+FieldValue get(const Bytes& bytes, std::size_t base, const FieldLayout& f) {
+  const unsigned char* at = bytes.data() + base + f.offset;
+  if (f.kind == Kind::Array) {
+    const std::size_t unit = f.name == "faceNameWide" ? 2 : 1;
+    std::string text;
+    for (std::size_t i = 0; (i + 1) * unit <= f.width && at[i * unit] != 0; ++i)
+      text += static_cast<char>(at[i * unit]);
+    return {std::nullopt, text};
+  }
+  std::uint64_t number = 0;
+  for (std::size_t i = 0; i < f.width; ++i) number |= std::uint64_t{at[i]} << (8 * i);
+  if (f.kind == Kind::Signed && (number >> (8 * f.width - 1)) != 0)
+    number |= ~std::uint64_t{0} << (8 * f.width);
+  return {static_cast<std::int64_t>(number), std::nullopt};
+}
+
+bool operator==(const FieldValue& a, const FieldValue& b) { return a.number == b.number && a.text == b.text; }
+std::ostream& operator<<(std::ostream& out, const FieldValue& v) {
+  if (v.text) return out << '"' << *v.text << '"';
+  return out << (v.number ? std::to_string(*v.number) : "nothing");
+}
+
+// ---- The import ------------------------------------------------------------------------------
+
+// The first record of the import of `css`, from its header on.
+Bytes importedRecord(const std::string& css) {
+  platform::GlobalHandle imported = nullptr;
+  if (QZ_Import(nullptr, nullptr, css.c_str(), &imported, nullptr, nullptr) != FILTER_OK) {
+    ADD_FAILURE() << "the import of " << css << " failed";
+    return {};
+  }
+  Bytes block = testing::globalBlockContents(imported);
+  platform::globalFree(imported);
+  return Bytes(block.begin() + layout::kFirstRecordOffset, block.end());
+}
+
+// A flag cell: "`attributeFlags` 0x02", or "none".
+struct FlagBit {
+  const FieldLayout* word = nullptr;
+  std::uint32_t bit = 0;
+};
+
+std::optional<FlagBit> flagIn(const std::string& cell) {
+  if (cell == "none") return FlagBit{};
+  const std::string word = nameIn(cell);
+  const auto bit = numberIn(trim(cell.substr(std::min(cell.size(), word.size() + 2))));
+  if ((word != "attributeFlags" && word != "paragraphAttributeFlags") || !bit) return std::nullopt;
+  return FlagBit{recordField(word), *bit};
+}
+
+bool flagSet(const Bytes& record, const FlagBit& flag) {
+  return (static_cast<std::uint64_t>(*get(record, 0, *flag.word).number) & flag.bit) != 0;
+}
+
+// The header fields that are the record's structure rather than a style's values.
+const std::vector<std::string> kStructuralFields = {
+    "recordSize", "styleKind", "parentIndex", "nameLength", "attributeFlags", "paragraphAttributeFlags"};
+
+// Each row: `p { DECLARATION }` writes the Written value with the Flag bit set, and a style
+// that sets nothing holds the Not set value with the bit clear. Every value field has a row.
+TEST(HostFormatDocument, ImportTableMatchesWhatTheImportWrites) {
+  const Table* table = tableUnder("What the import writes", "Field");
+  ASSERT_NE(table, nullptr);
+  const std::size_t flagColumn = columnIndex(*table, "Flag"),
+                    declarationColumn = columnIndex(*table, "Declaration");
+  const std::size_t writtenColumn = columnIndex(*table, "Written"),
+                    notSetColumn = columnIndex(*table, "Not set");
+  const Bytes nothingSet = importedRecord("p { widows: 1; orphans: 1 }");
+  ASSERT_FALSE(nothingSet.empty());
+  std::vector<std::string> documented;
+  for (const auto& row : table->rows) {
+    const std::string name = nameIn(row[0]);
+    SCOPED_TRACE(name);
+    documented.push_back(name);
+    const FieldLayout* f = recordField(name);
+    ASSERT_NE(f, nullptr) << "not a field of the record header";
+    const auto flag = flagIn(row[flagColumn]);
+    ASSERT_TRUE(flag) << "the Flag cell does not read";
+    if (const auto notSet = valueIn(row[notSetColumn])) {
+      EXPECT_EQ(get(nothingSet, 0, *f), *notSet);
+      if (flag->word != nullptr) {
+        EXPECT_FALSE(flagSet(nothingSet, *flag));
+      }
+    }
+    const std::string declaration = nameIn(row[declarationColumn]);
+    if (declaration.empty()) {
+      EXPECT_EQ(flag->word, nullptr) << "a field with a flag needs a declaration that sets it";
+      continue;
+    }
+    SCOPED_TRACE(declaration);
+    const Bytes record = importedRecord("p { " + declaration + " }");
+    ASSERT_FALSE(record.empty());
+    const auto written = valueIn(row[writtenColumn]);
+    ASSERT_TRUE(written) << "the Written cell does not read";
+    EXPECT_EQ(get(record, 0, *f), *written);
+    if (flag->word != nullptr) {
+      EXPECT_TRUE(flagSet(record, *flag));
+    }
+  }
+  for (const FieldLayout& f : kRecordHeader) {
+    const bool structural = std::count(kStructuralFields.begin(), kStructuralFields.end(), f.name) != 0;
+    EXPECT_NE(std::count(documented.begin(), documented.end(), f.name) != 0, structural)
+        << "`" << f.name << (structural ? "` has a row but is the record's structure" : "` has no row");
+  }
+}
+
+// ---- The export ------------------------------------------------------------------------------
+
+using Assignments = std::vector<std::pair<const FieldLayout*, FieldValue>>;
+
+// The assignments of a cell: "3, `firstLineIndent` -360" gives `first` 3 and then each
+// "`field` value" piece; without `first` every piece names its field.
+Assignments assignmentsIn(const std::string& cell, const FieldLayout* first) {
+  Assignments assignments;
+  for (std::size_t start = 0; start < cell.size();) {
+    const std::size_t comma = std::min(cell.find(", ", start), cell.size());
+    const std::string piece = cell.substr(start, comma - start);
+    const bool unnamed = start == 0 && first != nullptr;
+    const std::string name = unnamed ? std::string() : nameIn(piece);
+    const FieldLayout* f = unnamed ? first : recordField(name);
+    const auto value = valueIn(unnamed ? piece : trim(piece.substr(std::min(piece.size(), name.size() + 2))));
+    if (f == nullptr || !value) {
+      ADD_FAILURE() << "the value \"" << piece << "\" does not read";
+      return {};
+    }
+    assignments.emplace_back(f, *value);
+    start = comma + 2;
+  }
+  return assignments;
+}
+
+// The declarations of the last rule for a record named "x" that an export-form document of
+// these records gives, each as written ("margin-left: 6pt;"); nothing when it gives none.
+std::vector<std::string> declarationsOf(const std::vector<testing::StyleRecord>& records) {
+  testing::HostDocumentBuilder builder;
+  for (const auto& record : records) builder.record(record);
+  GlobalBlock block(builder.build().bytes);
+  platform::GlobalHandle text = nullptr;
+  std::uint32_t byteCount = 0;
+  if (QZ_Export(block.handle(), INVALID_HANDLE_VALUE, &text, nullptr, &byteCount) != FILTER_OK) {
+    ADD_FAILURE() << "the export failed";
+    return {};
+  }
+  const Bytes bytes = testing::globalBlockContents(text);
+  platform::globalFree(text);
+  const std::string css = "\r\n" + std::string(bytes.begin(), bytes.begin() + byteCount);
+  std::vector<std::string> declarations;
+  const std::size_t rule = css.rfind("\r\nx {\r\n");
+  if (rule == std::string::npos) return declarations;
+  std::istringstream lines(css.substr(rule + 7));
+  for (std::string line; std::getline(lines, line) && line.rfind('\t', 0) == 0;)
+    declarations.push_back(line.substr(1, line.size() - 2));  // without the tab and the CR
+  return declarations;
+}
+
+// A record of that kind and name with these attribute flags and each assignment made in its
+// header.
+testing::StyleRecord recordWith(bool paragraph, const Assignments& fields, std::uint32_t attributeFlags,
+                                std::u16string_view name = u"x") {
+  testing::StyleRecord record =
+      paragraph ? testing::StyleRecord::paragraph(name) : testing::StyleRecord::character(name);
+  record.set<RecordHeader::AttributeFlags>(attributeFlags);
+  Bytes header(record.header(), record.header() + RecordHeader::size);
+  for (const auto& [f, value] : fields) put(header, 0, *f, value);
+  std::copy(header.begin(), header.end(), record.header());
+  return record;
+}
+
+const NamedValue* attributeFlagOf(const std::string& field) {
+  for (const NamedValue& v : host_format::kAttributeFlags)
+    if (v.text == field) return &v;
+  return nullptr;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> items) {
+  std::sort(items.begin(), items.end());
+  return items;
+}
+
+// The declarations of `extra` in place of those of the same properties in `base`.
+std::vector<std::string> replaced(std::vector<std::string> base, const std::vector<std::string>& extra) {
+  const auto property = [](const std::string& d) { return d.substr(0, d.find(':')); };
+  for (const std::string& d : extra)
+    base.erase(std::remove_if(base.begin(), base.end(),
+                              [&](const std::string& b) { return property(b) == property(d); }),
+               base.end());
+  base.insert(base.end(), extra.begin(), extra.end());
+  return base;
+}
+
+// The paragraph style that sets nothing gives the declarations of the code block; each row's
+// field and value give the Paragraph style declarations in place of or besides those, and a
+// character style with only that field's bit set gives the Character style ones ("never": the
+// same rule as without the field).
+TEST(HostFormatDocument, ExportTableMatchesWhatTheExportWrites) {
+  constexpr const char* kHeading = "What the export writes";
+  std::vector<std::string> baseline;
+  for (const CodeBlock& block : hostFormatDocument().codeBlocks) {
+    if (block.heading != kHeading) continue;
+    std::istringstream pieces(block.text);
+    for (std::string piece; std::getline(pieces, piece, ';');)
+      if (!trim(piece).empty() && trim(piece) != "\n")
+        baseline.push_back(trim(piece.substr(piece.find_first_not_of(" \n"))) + ";");
+  }
+  ASSERT_FALSE(baseline.empty()) << "no code block of the baseline declarations";
+  EXPECT_EQ(declarationsOf({recordWith(true, {}, 0)}), baseline);
+
+  const Table* table = tableUnder(kHeading, "Field");
+  ASSERT_NE(table, nullptr);
+  const std::size_t valueColumn = columnIndex(*table, "Value");
+  const std::size_t paragraphColumn = columnIndex(*table, "Paragraph style");
+  const std::size_t characterColumn = columnIndex(*table, "Character style");
+  const std::pair<const FieldLayout*, FieldValue> redText = {recordField("textColour"),
+                                                             FieldValue{0xFF, std::nullopt}};
+  for (const auto& row : table->rows) {
+    const std::string name = nameIn(row[0]);
+    SCOPED_TRACE(name + " " + row[valueColumn]);
+    const FieldLayout* f = recordField(name);
+    ASSERT_NE(f, nullptr) << "not a field of the record header";
+    const auto fields = assignmentsIn(row[valueColumn], f);
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(sorted(declarationsOf({recordWith(true, fields, 0)})),
+              sorted(replaced(baseline, quotedIn(row[paragraphColumn]))));
+
+    if (row[characterColumn] == "never") {
+      auto withField = fields;
+      withField.push_back(redText);
+      EXPECT_EQ(declarationsOf({recordWith(false, withField, layout::attribute::kTextColour)}),
+                declarationsOf({recordWith(false, {redText}, layout::attribute::kTextColour)}));
+      continue;
+    }
+    const NamedValue* bit = attributeFlagOf(name);
+    ASSERT_NE(bit, nullptr) << "a character field needs its attributeFlags bit";
+    EXPECT_EQ(declarationsOf({recordWith(false, fields, bit->value)}), quotedIn(row[characterColumn]));
+  }
+}
+
+// ---- The reduction and the checks ---------------------------------------------------------------
+
+// A record based on one whose field equals its own exports as the record with the field at
+// the Reset to value and the flag cleared. Character fields are tried in a character style,
+// whose rule depends on the flag; the others in a paragraph style.
+TEST(HostFormatDocument, ReductionTableMatchesTheExport) {
+  const Table* table = tableUnder("Based-on styles", "Field");
+  ASSERT_NE(table, nullptr);
+  const std::size_t exampleColumn = columnIndex(*table, "Example"),
+                    shownColumn = columnIndex(*table, "Shown with");
+  const std::size_t resetColumn = columnIndex(*table, "Reset to"),
+                    flagColumn = columnIndex(*table, "Flag cleared");
+  for (const auto& row : table->rows) {
+    const std::string name = nameIn(row[0]);
+    SCOPED_TRACE(name);
+    const FieldLayout* f = recordField(name);
+    ASSERT_NE(f, nullptr) << "not a field of the record header";
+    const auto example = valueIn(row[exampleColumn]);
+    const auto reset = valueIn(row[resetColumn]);
+    ASSERT_TRUE(example && reset);
+    const auto flag = numberIn(row[flagColumn]);
+    const bool paragraph = !flag;
+    if (flag) {
+      const NamedValue* bit = attributeFlagOf(name);
+      ASSERT_NE(bit, nullptr);
+      EXPECT_EQ(*flag, bit->value);
+    }
+    const std::uint32_t flags = flag.value_or(0);
+    const Assignments shownWith = assignmentsIn(row[shownColumn], nullptr);
+    Assignments own = shownWith, afterReset = shownWith;
+    own.emplace_back(f, *example);
+    afterReset.emplace_back(f, *reset);
+
+    const testing::StyleRecord first = testing::StyleRecord::paragraph(u"first");
+    const testing::StyleRecord base = recordWith(paragraph, {{f, *example}}, flags, u"base");
+    testing::StyleRecord reduced = recordWith(paragraph, own, flags);
+    const std::vector<std::string> asItStands = declarationsOf({first, base, reduced});
+    reduced.set<RecordHeader::ParentIndex>(2);
+    EXPECT_EQ(declarationsOf({first, base, reduced}), declarationsOf({recordWith(paragraph, afterReset, 0)}));
+    EXPECT_NE(declarationsOf({first, base, reduced}), asItStands)
+        << "the example value must show in the rule";
+  }
+}
+
+// Each change to the worked example gives the result shown.
+TEST(HostFormatDocument, ExportChecksMatchTheExamples) {
+  PartStarts starts;
+  const Bytes example = exampleDocument(&starts);
+  ASSERT_FALSE(example.empty());
+  const std::map<std::string, const std::vector<FieldLayout>*> fieldsOf = {{"header", &kExportHeader},
+                                                                           {"section", &kSectionFields},
+                                                                           {"style table", &kStyleTable},
+                                                                           {"record", &kRecordHeader}};
+  const Table* table = tableUnder("What the export checks", "Change");
+  ASSERT_NE(table, nullptr);
+  const std::size_t resultColumn = columnIndex(*table, "Result");
+  for (const auto& row : table->rows) {
+    SCOPED_TRACE(row[0]);
+    Bytes document = example;
+    for (std::size_t start = 0; start < row[0].size();) {
+      const std::size_t comma = std::min(row[0].find(", ", start), row[0].size());
+      const std::string piece = row[0].substr(start, comma - start);
+      const std::string name = nameIn(piece);
+      const auto value = valueIn(trim(piece.substr(std::min(piece.size(), name.size() + 2))));
+      ASSERT_TRUE(value) << "\"" << piece << "\" does not read";
+      const FieldLayout* f = nullptr;
+      std::size_t base = 0;
+      for (const auto& [part, partStart] : starts) {
+        const auto fields = fieldsOf.find(part);
+        if (fields == fieldsOf.end()) continue;
+        if (const FieldLayout* found = find(*fields->second, name)) f = found, base = partStart;
+      }
+      ASSERT_NE(f, nullptr) << "`" << name << "` is no field of the worked example";
+      put(document, base, *f, *value);
+      start = comma + 2;
+    }
+    const auto result = numberIn(row[resultColumn]);
+    ASSERT_TRUE(result);
+    GlobalBlock block(document);
+    platform::GlobalHandle text = nullptr;
+    EXPECT_EQ(QZ_Export(block.handle(), INVALID_HANDLE_VALUE, &text, nullptr, nullptr), *result);
+    if (*result == FILTER_OK) platform::globalFree(text);
   }
 }
 

@@ -48,6 +48,9 @@ class StyleRecord {
     return *ByteView(header_.data(), header_.size()).read<F>();
   }
 
+  // The 274 header bytes, for a field chosen at run time.
+  unsigned char* header() { return header_.data(); }
+
   // The name, written with its terminator; also sets nameLength to 2n + 2. A later
   // set<NameLength> changes only the field.
   StyleRecord& name(std::u16string_view name);
