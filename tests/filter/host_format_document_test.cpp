@@ -608,12 +608,19 @@ bool flagSet(const Bytes& record, const FlagBit& flag) {
   return (static_cast<std::uint64_t>(*get(record, 0, *flag.word).number) & flag.bit) != 0;
 }
 
+const layout::FlaggedField* flaggedFieldAt(std::size_t offset) {
+  for (const layout::FlaggedField& flagged : layout::kFlaggedFields)
+    if (flagged.offset == offset) return &flagged;
+  return nullptr;
+}
+
 // The header fields that are the record's structure rather than a style's values.
 const std::vector<std::string> kStructuralFields = {
     "recordSize", "styleKind", "parentIndex", "nameLength", "attributeFlags", "paragraphAttributeFlags"};
 
 // Each row: `p { DECLARATION }` writes the Written value with the Flag bit set, and a style
-// that sets nothing holds the Not set value with the bit clear. Every value field has a row.
+// that sets nothing holds the Not set value with the bit clear; the flag and that value are
+// the field's row of the layout's flagged fields. Every value field has a row.
 TEST(HostFormatDocument, ImportTableMatchesWhatTheImportWrites) {
   const Table* table = tableUnder("What the import writes", "Field");
   ASSERT_NE(table, nullptr);
@@ -632,6 +639,16 @@ TEST(HostFormatDocument, ImportTableMatchesWhatTheImportWrites) {
     ASSERT_NE(f, nullptr) << "not a field of the record header";
     const auto flag = flagIn(row[flagColumn]);
     ASSERT_TRUE(flag) << "the Flag cell does not read";
+    // The flag and the value the import leaves are those of the field's row in the layout.
+    const layout::FlaggedField* flagged = flaggedFieldAt(f->offset);
+    ASSERT_EQ(flagged != nullptr, flag->word != nullptr) << "the layout has a flag row for it, or none";
+    if (flagged != nullptr) {
+      EXPECT_EQ(flagged->flagWordOffset, flag->word->offset);
+      EXPECT_EQ(flagged->bit, flag->bit);
+      if (const auto notSet = valueIn(row[notSetColumn]); notSet && notSet->number) {
+        EXPECT_EQ(static_cast<std::uint32_t>(*notSet->number), flagged->importLeaves);
+      }
+    }
     if (const auto notSet = valueIn(row[notSetColumn])) {
       EXPECT_EQ(get(nothingSet, 0, *f), *notSet);
       if (flag->word != nullptr) {
