@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 #include "import/style_converter.h"
@@ -20,21 +19,6 @@ namespace paragraph_flag = layout::paragraph_flag;
 namespace entry_kind = layout::entry_kind;
 namespace code = layout::keyword_code;
 using layout::AttributeEntry;
-
-// A decimal integer as a C library reads one: leading white space, an optional sign, then
-// digits up to the first other character; no digits give 0. Saturates instead of
-// overflowing, so twenty digits of widows are simply "many".
-std::int64_t readInteger(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && isWhiteSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max();
-  std::int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= limit; ++i)
-    value = std::min(value * 10 + (text[i] - '0'), limit + 1);
-  return negative ? -value : value;
-}
 
 // Border line styles of the summary: 7 double, 6 any other visible line, 2 no line.
 constexpr int kDoubleLine = 7, kSingleLine = 6, kNoLine = 2;
@@ -98,10 +82,7 @@ void StyleConverter::convertParagraph() {
 
   // Widow and orphan control: the larger of the two counts; an undeclared one counts as 2,
   // so nearly every record carries the two-line control.
-  const std::int64_t widows = isDeclared(property::kWidows) ? readInteger(valueText(property::kWidows)) : 2;
-  const std::int64_t orphans =
-      isDeclared(property::kOrphans) ? readInteger(valueText(property::kOrphans)) : 2;
-  const std::int64_t lines = std::max(widows, orphans);
+  const std::int64_t lines = std::max(integerOf(property::kWidows, 2), integerOf(property::kOrphans, 2));
   if (lines == 2)
     flags |= paragraph_flag::kWidows2;
   else if (lines == 3)

@@ -1,10 +1,13 @@
 // Style records: the display value decides the kind of host style and whether the style is
 // table-like; then the table-cell, paragraph, list and character conversions run in the
 // order in which their entries appear in the record, and the page-break entries close it.
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "import/style_converter.h"
 #include "model/colour.h"
+#include "vocabulary/text.h"
 
 namespace cssfilter {
 namespace {
@@ -154,58 +157,87 @@ std::string_view StyleConverter::valueText(PropertyId id) const {
   return declaration == nullptr ? std::string_view() : declaration->value();
 }
 
+namespace {
+
+// `read` of the value of `declaration`: a long value is read once per import and kept in
+// `kept`, so that a value shared by many styles costs its length once, not once a style.
+template <typename T, typename Read>
+T readOnce(std::unordered_map<const flat::Declaration*, T>& kept, const flat::Declaration& declaration,
+           Read read) {
+  if (declaration.value().size() <= kShortValueBytes) return read(declaration.value());
+  const auto [found, inserted] = kept.try_emplace(&declaration);
+  if (inserted) found->second = read(declaration.value());
+  return found->second;
+}
+
+// A decimal integer as a C library reads one: leading white space, an optional sign, then
+// digits up to the first other character; no digits give 0. Saturates instead of
+// overflowing, so twenty digits of widows are simply "many".
+std::int64_t readInteger(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isWhiteSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max();
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= limit; ++i)
+    value = std::min(value * 10 + (text[i] - '0'), limit + 1);
+  return negative ? -value : value;
+}
+
+// The words of a text-decoration value, separated by blanks, left to right; a later word
+// wins for the field it touches.
+Decoration readDecoration(std::string_view words) {
+  Decoration decoration;
+  for (std::size_t position = 0; position < words.size();) {
+    if (words[position] == ' ') {
+      ++position;
+      continue;
+    }
+    const std::size_t end = std::min(words.find(' ', position), words.size());
+    switch (valueIdOf(words.substr(position, end - position))) {
+      case value::kNone:
+        decoration.underline = 0;
+        decoration.strikeOut = 0;
+        break;
+      case value::kLineThrough:
+        decoration.strikeOut = 1;
+        break;
+      case value::kUnderline:
+        decoration.underline = 1;
+        break;
+      default:  // overline, blink and unknown words have no host equivalent
+        break;
+    }
+    position = end;
+  }
+  return decoration;
+}
+
+}  // namespace
+
 LengthValue StyleConverter::lengthOf(PropertyId id) {
   const flat::Declaration* declaration = style_[id];
   if (declaration == nullptr) return parseLength({});
-  if (declaration->value().size() <= kShortValueBytes) return parseLength(declaration->value());
-  const auto [found, inserted] = readValues_.lengths.try_emplace(declaration);
-  if (inserted) found->second = parseLength(declaration->value());
-  return found->second;
+  return readOnce(readValues_.lengths, *declaration, parseLength);
 }
 
 std::uint32_t StyleConverter::colourOf(PropertyId id) {
   const flat::Declaration* declaration = style_[id];
   if (declaration == nullptr) return parseColour({});
-  if (declaration->value().size() <= kShortValueBytes) return parseColour(declaration->value());
-  const auto [found, inserted] = readValues_.colours.try_emplace(declaration, kNotAColour);
-  if (inserted) found->second = parseColour(declaration->value());
-  return found->second;
+  return readOnce(readValues_.colours, *declaration, parseColour);
 }
 
 Decoration StyleConverter::decorationOf(PropertyId id) {
   const flat::Declaration* declaration = style_[id];
   if (declaration == nullptr) return {};
-  const auto read = [](std::string_view words) {
-    // Words separated by blanks, left to right; a later word wins for the field it touches.
-    Decoration decoration;
-    for (std::size_t position = 0; position < words.size();) {
-      if (words[position] == ' ') {
-        ++position;
-        continue;
-      }
-      const std::size_t end = std::min(words.find(' ', position), words.size());
-      switch (valueIdOf(words.substr(position, end - position))) {
-        case value::kNone:
-          decoration.underline = 0;
-          decoration.strikeOut = 0;
-          break;
-        case value::kLineThrough:
-          decoration.strikeOut = 1;
-          break;
-        case value::kUnderline:
-          decoration.underline = 1;
-          break;
-        default:  // overline, blink and unknown words have no host equivalent
-          break;
-      }
-      position = end;
-    }
-    return decoration;
-  };
-  if (declaration->value().size() <= kShortValueBytes) return read(declaration->value());
-  const auto [found, inserted] = readValues_.decorations.try_emplace(declaration);
-  if (inserted) found->second = read(declaration->value());
-  return found->second;
+  return readOnce(readValues_.decorations, *declaration, readDecoration);
+}
+
+std::int64_t StyleConverter::integerOf(PropertyId id, std::int64_t undeclared) {
+  const flat::Declaration* declaration = style_[id];
+  if (declaration == nullptr) return undeclared;
+  return readOnce(readValues_.integers, *declaration, readInteger);
 }
 
 }  // namespace cssfilter

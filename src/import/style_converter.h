@@ -35,6 +35,7 @@ struct ReadValues {
   std::unordered_map<const flat::Declaration*, LengthValue> lengths;
   std::unordered_map<const flat::Declaration*, std::uint32_t> colours;
   std::unordered_map<const flat::Declaration*, Decoration> decorations;
+  std::unordered_map<const flat::Declaration*, std::int64_t> integers;
 };
 
 class StyleConverter {
@@ -92,11 +93,14 @@ class StyleConverter {
     return style_[id] == nullptr ? value::kUnknown : style_[id]->keyword();
   }
   bool isDeclared(PropertyId id) const { return style_[id] != nullptr; }
-  // parseLength, parseColour and the text-decoration words of the merged value of a
-  // property; a long value is read once per import (ReadValues).
+  // parseLength, parseColour, the text-decoration words and the decimal integer (saturated
+  // at 2^31; `undeclared` when the property is not declared) of the merged value of a
+  // property. Every value a conversion reads is read through these, and a long value is
+  // read once per import (ReadValues), however many styles share it.
   LengthValue lengthOf(PropertyId id);
   std::uint32_t colourOf(PropertyId id);
   Decoration decorationOf(PropertyId id);
+  std::int64_t integerOf(PropertyId id, std::int64_t undeclared);
 
   // The writer's header and entries.
   template <typename F>

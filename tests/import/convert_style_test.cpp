@@ -266,9 +266,12 @@ TEST(StyleConverter, ReusedStateGivesEachStyleTheRecordItGivesAlone) {
       " vertical-align: top; color: #123456; font-size: 150% }\n"
       "h1, h2 { margin-left: " +
       zeros + "1in; text-decoration: underline " + std::string(70, ' ') +
-      "line-through; background-color: rgb(" + zeros +
-      "10, 20, 30); font-weight: bold }\n"
-      "h2 { text-decoration: none; display: inline }\n"
+      "line-through; background-color: rgb(" + zeros + "10, 20, 30); font-weight: bold; widows: " + zeros +
+      "3; orphans: " + zeros +
+      "2 }\n"
+      "h2 { text-decoration: none; display: inline; widows: " +
+      zeros +
+      "1 }\n"
       "p { text-indent: 1in }\n";
   flat::MatchedStyle sharedStyle;
   ReadValues sharedValues;
@@ -289,6 +292,10 @@ TEST(StyleConverter, ReusedStateGivesEachStyleTheRecordItGivesAlone) {
   EXPECT_EQ(alone[2].strikeOut, 0);
   EXPECT_EQ(alone[3].firstLineIndent, 1440);
   EXPECT_EQ(alone[3].fontWeight, 0);
+  // Widow and orphan control: the larger count, 2 for one not declared.
+  EXPECT_EQ(alone[1].paragraphFlags, 0x40);
+  EXPECT_EQ(alone[2].paragraphFlags, 0x20);
+  EXPECT_EQ(alone[3].paragraphFlags, 0x20);
 }
 
 }  // namespace
