@@ -18,6 +18,10 @@ namespace {
 
 using layout::RecordHeader;
 
+// The longest name a record's 16-bit name length can give, in characters: with its zero
+// unit it takes 65,534 bytes.
+constexpr std::size_t kLongestNameUnits = 32766;
+
 constexpr std::uint16_t kByteOrderMark = 0xFEFF;
 constexpr std::uint16_t kSwappedByteOrderMark = 0xFFFE;
 
@@ -75,15 +79,17 @@ void Importer::run() {
 }
 
 void Importer::reserveRecords() {
-  // Every style of a kept rule gets a record (but for a repeated name) of at least its
-  // header and its name in UTF-16. The block is made that large and a quarter more at
-  // once (the entries of the corpus's sheets add at most a tenth), instead of growing,
-  // and being copied, record by record; where that does not suffice it doubles from there.
+  // Every style of a kept rule gets a record (but for a repeated name or one too long for
+  // a record) of at least its header and its name in UTF-16. The block is made that large
+  // and a quarter more at once (the entries of the corpus's sheets add at most a tenth),
+  // instead of growing, and being copied, record by record; where that does not suffice
+  // it doubles from there.
   constexpr std::size_t kLargestRoom = std::numeric_limits<std::uint32_t>::max() - layout::ImportHeader::size;
   std::size_t bytes = 0;
   for (flat::StyleId style = 0; style < stylesheet_->styleCount() && bytes < kLargestRoom; ++style) {
-    if (!stylesheet_->rulesOf(style).empty())
-      bytes += RecordHeader::size + 2 * (stylesheet_->styleName(style).size() + 1);
+    const std::size_t nameSize = stylesheet_->styleName(style).size();
+    if (!stylesheet_->rulesOf(style).empty() && nameSize <= 4 * kLongestNameUnits)
+      bytes += RecordHeader::size + 2 * (nameSize + 1);
   }
   writer_.reserveAhead(std::min(bytes + bytes / 4, kLargestRoom));
 }
@@ -127,7 +133,13 @@ void Importer::convertSelector(const flat::Selector& selector) {
   // A later selector of a style whose record exists is a duplicate; its name is not even
   // converted again.
   if (styleSeen_[selector.style]) return;
-  convertName(selector.text);
+  if (!convertName(selector.text)) {
+    // A record's name length has 16 bits: a longer name gets no record, since one whose
+    // length contradicted its name would show the host another name, or none. Its later
+    // selectors are passed over as duplicates are.
+    styleSeen_[selector.style] = true;
+    return;
+  }
   if (isDuplicateName(selector.style)) return;
 
   writer_.beginRecord(nameWide_.data(), nameBytes_);
@@ -136,50 +148,41 @@ void Importer::convertSelector(const flat::Selector& selector) {
   writer_.endRecord();
 }
 
-void Importer::convertName(std::string_view text) {
+bool Importer::convertName(std::string_view text) {
+  // No code page takes more than four bytes for one UTF-16 unit, so a longer text is
+  // known to be too long without converting it.
+  if (text.size() > 4 * kLongestNameUnits) return false;
   // The name in UTF-16 with its terminating zero unit. ASCII characters are the same
-  // characters in every code page, so a name of them is widened here.
-  constexpr std::size_t kLongestName = static_cast<std::size_t>(std::numeric_limits<int>::max() / 2);
-  // Widened in one pass that also tells whether every byte was ASCII.
-  nameAscii_ = false;
-  if (text.size() < kLongestName) {
-    nameWide_.resize(text.size() + 1);
-    char16_t* const wide = nameWide_.data();
-    unsigned bits = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      bits |= c;
-      wide[i] = c;
-    }
-    wide[text.size()] = 0;
-    nameAscii_ = bits < 0x80;
+  // characters in every code page, so a name of them is widened here, in one pass that
+  // also tells whether every byte was ASCII.
+  nameWide_.resize(text.size() + 1);
+  char16_t* const wide = nameWide_.data();
+  unsigned bits = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    bits |= c;
+    wide[i] = c;
   }
-  if (nameAscii_) {
-    nameBytes_ = static_cast<std::uint32_t>(nameWide_.size() * 2);
-    return;
-  }
-  // Any other name in one conversion of the zero-terminated text (every code page gives at
-  // most one unit per byte); a text that does not convert gives the empty name.
-  nameText_.assign(text);
-  nameWide_.clear();
-  if (nameText_.size() < kLongestName) {
+  wide[text.size()] = 0;
+  nameAscii_ = bits < 0x80;
+  if (!nameAscii_) {
+    // Any other name in one conversion of the zero-terminated text (every code page gives
+    // at most one unit per byte); a text that does not convert gives the empty name.
+    nameText_.assign(text);
     const int capacity = static_cast<int>(nameText_.size()) + 1;
-    nameWide_.resize(static_cast<std::size_t>(capacity));
     const int written = platform::ansiToWide(nameText_.c_str(), -1, nameWide_.data(), capacity);
     nameWide_.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
   }
   nameBytes_ = static_cast<std::uint32_t>(nameWide_.size() * 2);
+  return nameWide_.size() <= kLongestNameUnits + 1;
 }
 
 bool Importer::isDuplicateName(flat::StyleId style) {
   // Equivalent to comparing the stored length and the name bytes, terminator included, of
-  // every record written so far: letter case is significant. The header's name length
-  // has 16 bits: a longer name can never be compared equal to a record's stored length,
-  // so such names never count as duplicates, nor make a later one.
-  if (nameBytes_ > 0xFFFF) return false;
+  // every record written so far: letter case is significant.
   styleSeen_[style] = true;
   if (nameAscii_) return false;  // the first selector of its style: no other name is the same
-  return !writtenNames_.insert(nameWide_).second;
+  return !writtenNames_.add(nameWide_);
 }
 
 }  // namespace cssfilter

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "import/record_writer.h"
 #include "import/style_converter.h"
+#include "import/written_names.h"
 #include "model/flat_stylesheet.h"
 #include "platform/global_memory.h"
 
@@ -40,7 +40,9 @@ class Importer {
   void decodeInput();
   void reserveRecords();
   void convertSelector(const flat::Selector& selector);
-  void convertName(std::string_view text);
+  // Makes `text` the current name; false when it is too long for a record's 16-bit name
+  // length (32,767 characters or more), and then the current name is not to be used.
+  bool convertName(std::string_view text);
   // Whether a record of the current name has been written (and, when not, notes that one
   // is about to be).
   bool isDuplicateName(flat::StyleId style);
@@ -72,7 +74,7 @@ class Importer {
   // converts to those, so two such names are the same name exactly when they are the same
   // style; only the others, which distinct texts may share (a failed conversion gives the
   // empty name), are compared as UTF-16.
-  std::unordered_set<std::u16string> writtenNames_;
+  WrittenNames writtenNames_;
 };
 
 }  // namespace cssfilter

@@ -26,7 +26,7 @@ class RecordWriter {
   ~RecordWriter() { release(); }
 
   // Starts a record with the header of a fresh one (name length `nameBytes`, colours not
-  // set, all else zero), then its name.
+  // set, all else zero), then its name. `nameBytes` must fit the 16-bit name length.
   void beginRecord(const void* name, std::uint32_t nameBytes);
   // Appends to the record under construction; throws FilterFailure with code 3 when the
   // block cannot grow (or would pass 4 GiB).

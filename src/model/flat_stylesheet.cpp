@@ -191,7 +191,7 @@ void Stylesheet::listSelector(std::string_view text, std::uint32_t hash) {
   // A group that repeats one text (p,p,p ...) keeps it once, so that its selectors take
   // room by the distinct texts, not by the length of the group.
   const StyleId style = intern(text, hash);
-  if (styles_[style].listedBy == openSerial_ && text.size() <= kLongestFoldedSelector) return;
+  if (styles_[style].listedBy == openSerial_) return;
   styles_[style].listedBy = openSerial_;
   append(selectors_, Selector{text, style});
   ++open_.selectorCount;
@@ -248,14 +248,12 @@ void Stylesheet::endRule(bool keep) {
 
 Rule* Stylesheet::foldTarget() {
   // The rule must be the last kept rule of each of the open rule's styles. Listing each of
-  // them once, a rule with as many selectors lists exactly those styles; its own repeated
-  // or long texts would leave it with more selectors than distinct short ones.
+  // them once, a rule with as many selectors lists exactly those styles.
   if (open_.selectorCount == 0) return nullptr;
   const std::uint32_t last = styles_[selectors_[open_.firstSelector].style].lastRule;
   if (last == 0 || rules_[last - 1].selectorCount != open_.selectorCount) return nullptr;
   for (const Selector& selector : selectorsOf(open_)) {
-    if (styles_[selector.style].lastRule != last || selector.text.size() > kLongestFoldedSelector)
-      return nullptr;
+    if (styles_[selector.style].lastRule != last) return nullptr;
   }
   return &rules_[last - 1];
 }
@@ -304,34 +302,16 @@ StyleId Stylesheet::intern(std::string_view name, std::uint32_t hash) {
   }
 }
 
-void Stylesheet::growIndex() {
-  std::vector<std::uint64_t> grown(index_.empty() ? 64 : 2 * index_.size(), 0);
-  const std::size_t mask = grown.size() - 1;
-  for (const std::uint64_t entry : index_) {
-    if (entry == 0) continue;
-    std::size_t s = hashOf(entry) & mask;
-    while (grown[s] != 0) s = (s + 1) & mask;
-    grown[s] = entry;
-  }
-  index_ = std::move(grown);
-}
+void Stylesheet::growIndex() { index_ = rehashedIndex(index_, index_.empty() ? 64 : 2 * index_.size()); }
 
 void Stylesheet::finish() {
   listPendingSelectors();  // of a rule never ended: listed, as ever, though the rule is not kept
-  // Counting sort of (style, rule) in document order; a rule that lists a text twice (only
-  // a long one can be) counts once for it, told by the style's listedBy, which is free
-  // now and holds 1 + the position of the last rule counted. The style's ruleCount serves
-  // as the fill cursor of the second pass.
+  // Counting sort of (style, rule) in document order; a rule lists each of its styles
+  // once. The style's ruleCount serves as the fill cursor of the second pass.
   const auto eachRuleOfEachStyle = [this](auto&& visit) {
-    for (Style& style : styles_) style.listedBy = 0;
-    for (std::size_t r = 0; r < rules_.size(); ++r) {
-      for (const Selector& selector : selectorsOf(rules_[r])) {
-        Style& style = styles_[selector.style];
-        if (style.listedBy == r + 1) continue;
-        style.listedBy = static_cast<std::uint32_t>(r + 1);
-        visit(style, static_cast<std::uint32_t>(r));
-      }
-    }
+    for (std::size_t r = 0; r < rules_.size(); ++r)
+      for (const Selector& selector : selectorsOf(rules_[r]))
+        visit(styles_[selector.style], static_cast<std::uint32_t>(r));
   };
   eachRuleOfEachStyle([](Style& style, std::uint32_t) { ++style.ruleCount; });
   std::uint32_t offset = 0;

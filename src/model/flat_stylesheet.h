@@ -140,12 +140,6 @@ class TextArena {
 
 class Stylesheet {
  public:
-  // The import writes one record for the first selector of each style, but one for every
-  // selector of a text whose UTF-16 name is too long for a record's 16-bit name length
-  // (a text of 32767 bytes or more can be): such a text is kept at every place it is
-  // written, and a rule that lists one is never folded into another.
-  static constexpr std::size_t kLongestFoldedSelector = 32766;
-
   Stylesheet() = default;
   Stylesheet(const Stylesheet&) = delete;
   Stylesheet& operator=(const Stylesheet&) = delete;
@@ -161,8 +155,7 @@ class Stylesheet {
 
   // --- Reading: rules are assembled one at a time, then finished once. ---
   void beginRule();
-  // A text the rule already lists is not listed again: it adds nothing to the rule. A text
-  // of kLongestFoldedSelector bytes or more is listed wherever it is written (see below).
+  // A text the rule already lists is not listed again: it adds nothing to the rule.
   void addSelector(std::string_view text);
   // `value` must stay valid for the style sheet's lifetime unless it is not part of text():
   // a value outside it is copied into the arena. A property the rule declares already

@@ -1,4 +1,5 @@
-// The key source of the keyed hash: one secret per load of the library, one key per call.
+// The key source of the keyed hash (one secret per load of the library, one key per
+// call), and the growth of the indexes that use it.
 #include "model/keyed_hash.h"
 
 #include <array>
@@ -6,6 +7,8 @@
 #include <chrono>
 #include <memory>
 #include <random>
+
+#include "platform/large_pages.h"
 
 namespace cssfilter {
 namespace {
@@ -38,6 +41,21 @@ HashKey secretOfThisLoad() {
 }
 
 }  // namespace
+
+std::vector<std::uint64_t> rehashedIndex(const std::vector<std::uint64_t>& index, std::size_t slots) {
+  std::vector<std::uint64_t> grown;
+  grown.reserve(slots);
+  platform::adviseLargePages(grown.data(), slots * sizeof(std::uint64_t));
+  grown.assign(slots, 0);
+  const std::size_t mask = slots - 1;
+  for (const std::uint64_t entry : index) {
+    if (entry == 0) continue;
+    std::size_t slot = (entry >> 32) & mask;
+    while (grown[slot] != 0) slot = (slot + 1) & mask;
+    grown[slot] = entry;
+  }
+  return grown;
+}
 
 HashKey freshHashKey() {
   static const HashKey secret = secretOfThisLoad();

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace cssfilter {
 
@@ -72,5 +73,14 @@ std::uint64_t sipHash(const HashKey& key, const void* data, std::size_t length) 
 inline std::uint64_t keyedHash(const HashKey& key, std::string_view text) {
   return sipHash<1, 3>(key, text.data(), text.size());
 }
+
+// The indexes over such text keep one 64-bit entry a slot: the 32-bit hash in the high
+// half, a non-zero number in the low half, 0 for an empty slot. They are probed linearly
+// from the slot of the hash's low bits and kept at most half full.
+//
+// The entries of `index` placed into `slots` slots (a power of two, more than twice the
+// entries), which are backed by large pages where the system has them, so that lookups at
+// random slots of a large index miss less in the address translation.
+std::vector<std::uint64_t> rehashedIndex(const std::vector<std::uint64_t>& index, std::size_t slots);
 
 }  // namespace cssfilter

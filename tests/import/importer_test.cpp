@@ -311,26 +311,36 @@ TEST_F(ImportDriver, ARecordThatOutgrowsTheBlockIsKeptWhole) {
   EXPECT_TRUE(std::equal(alone.bytes.begin() + 16, alone.bytes.end(), result.bytes.begin() + bigStart));
 }
 
-TEST_F(ImportDriver, NameLengthsBeyondSixteenBitsKeepTheirLowBits) {
-  // 40000 characters take 80002 bytes, which the 16-bit name length cannot hold: it keeps
-  // the low 16 bits while recordSize stays true, so the records still follow each other.
-  const std::string longName(40000, 'y');
-  const ImportResult result = importCss(longName + " { color: red }\n" + longName + ", " + longName +
-                                        " { color: blue }\nq { color: red }");
-  ASSERT_EQ(result.code, FILTER_OK);
-  const ByteView view(result.bytes.data(), result.bytes.size());
-  // Such a name never compares equal to a stored length, so it is not found again: every
-  // place it is written gives a record, twice in one group too.
-  EXPECT_EQ(*view.read<layout::ImportHeader::RecordCount>(), 4u);
-  std::size_t offset = 16;
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(*view.read<layout::RecordHeader::RecordSize>(offset), 274u + 80002u);
-    EXPECT_EQ(*view.read<layout::RecordHeader::NameLength>(offset), 80002 & 0xFFFF);
-    offset += 274 + 80002;
+TEST_F(ImportDriver, ANameTooLongForTheNameLengthGetsNoRecord) {
+  // The 16-bit name length holds 65,534 bytes at the most: 32,766 characters and the zero
+  // unit. A longer name gets no record, wherever it is written; the styles around it are
+  // written as ever.
+  struct NameCase {
+    const char* what;
+    std::string text;
+    std::u16string name;  // empty: no record
+  };
+  const NameCase kNames[] = {
+      {"the longest", std::string(32766, 'y'), std::u16string(32766, u'y')},
+      {"one character more", std::string(32767, 'y'), u""},
+      {"the longest, of high bytes", std::string(32766, '\xE9'), std::u16string(32766, u'\u00E9')},
+      {"high bytes, one character more", std::string(32767, '\xE9'), u""},
+      {"too long to convert at all", std::string(200000, 'y'), u""},
+  };
+  for (const NameCase& c : kNames) {
+    SCOPED_TRACE(c.what);
+    const ImportResult result = importCss("p { color: red }\n" + c.text + " { color: blue }\n" + c.text +
+                                          ", q, " + c.text + " { color: lime }\n");
+    ASSERT_EQ(result.code, FILTER_OK);
+    const ImportedDocument& doc = *result.document;
+    EXPECT_EQ(doc.problems, std::vector<std::string>{});
+    std::vector<std::u16string> expected = {u"p", u"q"};
+    if (!c.name.empty()) expected.insert(expected.begin() + 1, c.name);
+    EXPECT_TRUE(names(doc) == expected);
+    if (c.name.empty()) continue;
+    EXPECT_EQ(doc.records[1].nameLength, 2 * c.name.size() + 2);
+    EXPECT_EQ(doc.records[1].textColour, 0x00FF00u);  // the last rule that names it
   }
-  EXPECT_EQ(*view.read<layout::RecordHeader::RecordSize>(offset), 278u);
-  EXPECT_EQ(*view.read<layout::RecordHeader::TextColour>(offset), 0x0000FFu);
-  EXPECT_EQ(offset + 278, result.bytes.size());
 }
 
 TEST_F(ImportDriver, TheBlockIsMadeForHeadersAndNamesAtOnceAndGrowsForEntries) {

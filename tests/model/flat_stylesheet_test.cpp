@@ -207,7 +207,6 @@ TEST(FlatStylesheet, RulesKeepTheirDeclarationsAcrossChunks) {
 }
 
 TEST(FlatStylesheet, ARuleWithTheSelectorsOfTheRuleBeforeIsFoldedIntoIt) {
-  const std::string longText(Stylesheet::kLongestFoldedSelector + 1, 'x');
   Stylesheet sheet;
   sheet.beginRule();
   sheet.addSelector("p");
@@ -223,27 +222,27 @@ TEST(FlatStylesheet, ARuleWithTheSelectorsOfTheRuleBeforeIsFoldedIntoIt) {
   sheet.addDeclaration(property::kFontSize, "9pt");
   sheet.addDeclaration(property::kColor, "blue");
   sheet.endRule(true);
-  for (int i = 0; i < 2; ++i) {  // a long text is never folded, nor listed once
+  for (int i = 0; i < 2; ++i) {  // a text repeated in its group is listed once, and folds
     sheet.beginRule();
-    sheet.addSelector(longText);
-    sheet.addSelector(longText);
+    sheet.addSelector("x");
+    sheet.addSelector("x");
     sheet.addDeclaration(property::kColor, i == 0 ? "red" : "blue");
     sheet.endRule(true);
   }
   sheet.finish();
 
-  ASSERT_EQ(sheet.rules().size(), 3u);
+  ASSERT_EQ(sheet.rules().size(), 2u);
   std::vector<std::pair<PropertyId, std::string_view>> first;
   for (const Declaration& d : sheet.declarationsOf(sheet.rules()[0]))
     first.emplace_back(d.property(), d.value());
   EXPECT_EQ(first,
             (std::vector<std::pair<PropertyId, std::string_view>>{
                 {property::kColor, "blue"}, {property::kMarginTop, "1pt"}, {property::kFontSize, "9pt"}}));
-  EXPECT_EQ(sheet.selectorsOf(sheet.rules()[1]).size(), 2u);
-  const StyleId longStyle = *sheet.styleNamed(longText);
-  EXPECT_EQ(sheet.rulesOf(longStyle).size(), 2u);
+  EXPECT_EQ(sheet.selectorsOf(sheet.rules()[1]).size(), 1u);
+  const StyleId x = *sheet.styleNamed("x");
+  EXPECT_EQ(sheet.rulesOf(x).size(), 1u);
   MatchedStyle merged;
-  sheet.matchedStyle(longStyle, merged);
+  sheet.matchedStyle(x, merged);
   EXPECT_EQ(merged[property::kColor]->value(), "blue");
   EXPECT_EQ(merged.declaredCount, 1u);
 }

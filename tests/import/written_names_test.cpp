@@ -1,0 +1,37 @@
+// The set of written names: each name once, compared unit for unit, across the growths of
+// its index.
+#include "import/written_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace cssfilter {
+namespace {
+
+TEST(WrittenNames, EachNameIsAddedOnce) {
+  WrittenNames names;
+  // Names that share their first units, or differ only in case or length, are distinct;
+  // the empty name (of a text that does not convert) is a name like any other.
+  const std::u16string kDistinct[] = {u"\u00E9t\u00E9", u"\u00C9t\u00E9", u"\u00E9t\u00E9s", u"\u00E9t", u"",
+                                      u"\u20AC"};
+  for (const std::u16string& name : kDistinct) EXPECT_TRUE(names.add(name)) << name.size();
+  for (const std::u16string& name : kDistinct) EXPECT_FALSE(names.add(name)) << name.size();
+}
+
+TEST(WrittenNames, NamesAreFoundAcrossGrowthsAndAfterClear) {
+  WrittenNames names;
+  const auto numbered = [](int i) {
+    std::u16string name(1, u'\u00E9');
+    name.append(static_cast<std::size_t>(i % 7), u'x');
+    name.push_back(static_cast<char16_t>(0x100 + i));
+    return name;
+  };
+  for (int i = 0; i < 5000; ++i) ASSERT_TRUE(names.add(numbered(i))) << i;
+  for (int i = 0; i < 5000; ++i) ASSERT_FALSE(names.add(numbered(i))) << i;
+  names.clear();
+  EXPECT_TRUE(names.add(numbered(0)));
+}
+
+}  // namespace
+}  // namespace cssfilter
