@@ -1,29 +1,27 @@
 // Hostile sheets: the import of generated texts of 1, 4 and 16 MB of every shape that
-// could make it slow or big (long values read by many selectors, huge selector groups,
-// huge rules, one huge selector or value, unclosed strings and comments, deep nesting,
-// NUL bytes, UTF-16 with odd unit counts and lone surrogates). Per shape and size it
+// could make it slow or big (long values read by many selectors, for every property of
+// the vocabulary in four forms; huge selector groups, huge rules, one huge selector or
+// value, unclosed strings and comments, deep nesting, NUL bytes, UTF-16 with odd unit
+// counts and lone surrogates; names that collide under the style index's former hash,
+// names of bytes 0x80-0xFF). Per shape and size it
 // prints the time (processor time of the importing thread, and elapsed), the peak memory
 // the import added to the process and the document's size, then the ratios of 16 MB to
 // 1 MB against the goals: at most 17 times the time for 16 times the input, and a peak
 // of at most 4 times input plus output.
 //
 // Each run is a child process of its own, so that one run's heap does not lend memory to
-// the next, and a case that runs longer than the time limit is stopped and shown as such.
+// the next, and a case that runs longer than the time limit is stopped and shown as such;
+// a size is run up to --runs times (7) while the runs are quick, the best time kept. The
+// Windows build runs under Wine too; there the peak is the child's whole working set
+// beyond what it held before the import, and every run costs a process start.
 //
-//   hostile [SHAPE-SUBSTRING] [--limit SECONDS]
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
+//   hostile [SHAPE-SUBSTRING] [--limit SECONDS] [--runs N]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -31,14 +29,11 @@
 #include <vector>
 
 #include "cssfilter/cssfilter.h"
-
-extern "C" {
-// The shipped library's own global memory functions (libcssfilter.so exports them).
-HGLOBAL GlobalFree(HGLOBAL block);
-std::size_t GlobalSize(HGLOBAL block);
-}
+#include "hostile_process.h"
 
 namespace {
+
+using hostile::Measure;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr std::size_t kSizes[] = {1 * kMiB, 4 * kMiB, 16 * kMiB};
@@ -48,7 +43,7 @@ constexpr std::size_t kSizes[] = {1 * kMiB, 4 * kMiB, 16 * kMiB};
 using Generator = std::function<void(std::size_t bytes, std::string& out)>;
 
 struct Shape {
-  const char* name;
+  std::string name;
   Generator generate;
 };
 
@@ -58,20 +53,90 @@ void repeat(std::string& out, std::string_view piece, std::size_t bytes) {
   while (out.size() + piece.size() <= end) out.append(piece);
 }
 
-// One rule: `selectors` distinct selectors sharing a block with one long value of the
-// property, half the text each.
-Generator longValueManySelectors(std::string property, std::string valuePiece) {
-  return [property, valuePiece](std::size_t bytes, std::string& out) {
+// One rule: distinct selectors, half the text, sharing a block with one long value of the
+// property, the other half: `head`, then `piece` repeated, then `tail`.
+Generator longValueManySelectors(std::string property, std::string head, std::string piece,
+                                 std::string tail = "") {
+  return [property, head, piece, tail](std::size_t bytes, std::string& out) {
     std::size_t i = 0;
     while (out.size() < bytes / 2) {
       if (i != 0) out += ',';
       out += 's';
       out += std::to_string(i++);
     }
-    out += '{' + property + ':';
-    repeat(out, valuePiece, bytes - out.size() - 2);
-    out += '}';
+    out += '{' + property + ':' + head;
+    repeat(out, piece, bytes - out.size() - tail.size() - 2);
+    out += tail + '}';
   };
+}
+
+// The value forms every property is given: digits alone, digits with a unit, a word, and
+// a function with many arguments. Each is valid for some properties and dropped by the
+// reader for the others; either way no style may read it again.
+struct ValueForm {
+  const char* name;
+  const char *head, *piece, *tail;
+};
+constexpr ValueForm kValueForms[] = {
+    {"digits", "", "0", "5"},
+    {"digits and unit", "", "0", "5pt"},
+    {"word", "", "a", ""},
+    {"function", "rgb(", "0,", "0)"},
+};
+
+// The property names of the vocabulary's table, so that a property added to it is covered.
+constexpr const char* kPropertyNames[] = {
+#define PROPERTY(id, name, text) text,
+#include "vocabulary/properties.def"
+#undef PROPERTY
+};
+
+// The style index's hash before it was keyed: fixed constants and, per eight bytes, a step
+// that can be inverted. Kept here to make names that all have one hash under it: a 16-byte
+// name whose second word undoes the state its first word left gives the same state after
+// both for any first word.
+constexpr std::uint64_t formerHashStep(std::uint64_t state, std::uint64_t word) {
+  state = (state ^ word) * 0xFF51AFD7ED558CCDu;
+  return state ^ (state >> 32);
+}
+
+// Bytes that read as part of a selector name: ASCII letters and digits, and 0xA0-0xFF.
+bool isNameByte(unsigned char byte) {
+  return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+         byte >= 0xA0;
+}
+
+// One group of distinct 16-byte selectors that all share one hash under the former hash.
+void collidingNames(std::size_t bytes, std::string& out) {
+  constexpr std::uint64_t kStart = 0x9E3779B97F4A7C15u ^ 16;   // the former seed for 16 bytes
+  constexpr std::uint64_t kSharedState = 0x1234567890ABCDEFu;  // before the second word's step
+  constexpr std::string_view kDigits = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  char name[16];
+  for (std::uint64_t i = 0; out.size() + 32 < bytes; ++i) {
+    std::uint64_t first = 0;
+    for (std::uint64_t n = i, b = 0; b < 8; ++b, n /= kDigits.size()) {
+      name[b] = kDigits[n % kDigits.size()];
+      first |= std::uint64_t{static_cast<unsigned char>(name[b])} << (8 * b);
+    }
+    const std::uint64_t second = formerHashStep(kStart, first) ^ kSharedState;
+    bool usable = true;
+    for (int b = 0; b < 8; ++b) {
+      name[8 + b] = static_cast<char>(second >> (8 * b));
+      usable = usable && isNameByte(static_cast<unsigned char>(name[8 + b]));
+    }
+    if (!usable) continue;
+    if (!out.empty()) out += ',';
+    out.append(name, sizeof name);
+  }
+  out += "{color:red}";
+}
+
+// `count` written in the digits 0x80-0xFF, one byte each: a name no ASCII byte is part of.
+void appendHighByteName(std::string& out, std::size_t count) {
+  do {
+    out += static_cast<char>(0x80 + count % 0x80);
+    count /= 0x80;
+  } while (count != 0);
 }
 
 std::string utf16(std::u16string_view units, bool bigEndian) {
@@ -113,11 +178,11 @@ constexpr const char* kShorthandBlock =
 
 std::vector<Shape> shapes() {
   std::vector<Shape> all;
-  all.push_back({"long padding, many selectors", longValueManySelectors("padding", "1pt ")});
-  all.push_back({"long border-color, many selectors", longValueManySelectors("border-color", "red ")});
-  all.push_back({"long border-width, many selectors", longValueManySelectors("border-width", "thin ")});
+  all.push_back({"long padding, many selectors", longValueManySelectors("padding", "", "1pt ")});
+  all.push_back({"long border-color, many selectors", longValueManySelectors("border-color", "", "red ")});
+  all.push_back({"long border-width, many selectors", longValueManySelectors("border-width", "", "thin ")});
   all.push_back(
-      {"long text-decoration, many selectors", longValueManySelectors("text-decoration", "underline ")});
+      {"long text-decoration, many selectors", longValueManySelectors("text-decoration", "", "underline ")});
   all.push_back({"one group of distinct selectors", [](std::size_t bytes, std::string& out) {
                    for (std::size_t i = 0; out.size() + 16 < bytes; ++i) {
                      out += i == 0 ? "s" : ",s";
@@ -180,37 +245,29 @@ std::vector<Shape> shapes() {
                  }});
   all.push_back({"UTF-16 LE, lone surrogates, odd units", wideSheet(false)});
   all.push_back({"UTF-16 BE, lone surrogates, odd units", wideSheet(true)});
+  all.push_back({"colliding names (former hash)", collidingNames});
+  all.push_back({"one group of high-byte names", [](std::size_t bytes, std::string& out) {
+                   for (std::size_t i = 0; out.size() + 16 < bytes; ++i) {
+                     if (i != 0) out += ',';
+                     appendHighByteName(out, i);
+                   }
+                   out += "{color:red}";
+                 }});
+  all.push_back({"rules of high-byte names", [](std::size_t bytes, std::string& out) {
+                   for (std::size_t i = 0; out.size() + 24 < bytes; ++i) {
+                     appendHighByteName(out, i);
+                     out += "{color:red}\n";
+                   }
+                 }});
+  // Every property with a long value of each form, read by many selectors.
+  for (const char* property : kPropertyNames) {
+    for (const ValueForm& form : kValueForms) {
+      all.push_back({std::string(property) + ": long " + form.name,
+                     longValueManySelectors(property, form.head, form.piece, form.tail)});
+    }
+  }
   return all;
 }
-
-std::size_t statusField(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t length = std::strlen(field);
-  while (std::getline(status, line)) {
-    if (line.compare(0, length, field) == 0)
-      return std::strtoull(line.c_str() + length + 1, nullptr, 10) * 1024;
-  }
-  return 0;
-}
-
-// The calling thread's processor time, user and system, which other work on a busy
-// machine disturbs less than the elapsed time.
-double threadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-struct Measure {
-  double seconds = 0;      // processor time of the importing thread
-  double wallSeconds = 0;  // elapsed
-  std::size_t inputBytes = 0;
-  std::size_t outputBytes = 0;
-  std::size_t peakBytes = 0;
-  int code = -1;
-  bool finished = false;
-};
 
 // In the child: make the text, then import it once. Every run is a first run of its
 // process, at every size alike: a later run in the same process would find its heap
@@ -224,15 +281,14 @@ Measure runCase(const Shape& shape, std::size_t bytes) {
   text.push_back('\0');  // a UTF-16 text ends with a whole zero unit either way
   Measure m;
   m.inputBytes = text.size() - 2;
-  std::ofstream("/proc/self/clear_refs") << "5";  // peak resident size back to the current
-  const std::size_t before = statusField("VmRSS:");
+  const std::size_t before = hostile::startPeak();
   HGLOBAL document = nullptr;
   const auto start = std::chrono::steady_clock::now();
-  const double cpuStart = threadSeconds();
+  const double cpuStart = hostile::threadSeconds();
   m.code = QZ_Import(nullptr, nullptr, text.data(), &document, nullptr, nullptr);
-  m.seconds = threadSeconds() - cpuStart;
+  m.seconds = hostile::threadSeconds() - cpuStart;
   m.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::size_t peak = statusField("VmHWM:");
+  const std::size_t peak = hostile::peakResidentBytes();
   m.peakBytes = peak > before ? peak - before : 0;
   m.outputBytes = m.code == FILTER_OK ? GlobalSize(document) : 0;
   if (m.code == FILTER_OK) GlobalFree(document);
@@ -240,39 +296,21 @@ Measure runCase(const Shape& shape, std::size_t bytes) {
   return m;
 }
 
-// Runs the case in a child; stops it after `limit` seconds.
-Measure measureOnce(const Shape& shape, std::size_t bytes, double limit) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return {};
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeEnds[0]);
-    const Measure m = runCase(shape, bytes);
-    const ssize_t wrote = write(pipeEnds[1], &m, sizeof m);
-    _exit(wrote == sizeof m ? 0 : 1);
-  }
-  close(pipeEnds[1]);
-  Measure m;
-  pollfd wait{pipeEnds[0], POLLIN, 0};
-  const int ready = poll(&wait, 1, static_cast<int>(limit * 1000));
-  if (ready <= 0 || read(pipeEnds[0], &m, sizeof m) != sizeof m) {
-    kill(child, SIGKILL);
-    m = Measure{};
-    m.inputBytes = bytes;
-  }
-  close(pipeEnds[0]);
-  waitpid(child, nullptr, 0);
+// One run of shape number `index` in a child process; stopped after `limit` seconds.
+Measure measureOnce(const Shape& shape, std::size_t index, std::size_t bytes, double limit) {
+  Measure m = hostile::measureInChild([&] { return runCase(shape, bytes); },
+                                      {"--child", std::to_string(index), std::to_string(bytes)}, limit);
+  if (!m.finished) m.inputBytes = bytes;
   return m;
 }
 
-// Several runs, each in a process of its own, while they are quick: the best times (the
-// machine may be busy with other work) and the largest peak.
-Measure measure(const Shape& shape, std::size_t bytes, double limit) {
-  Measure best = measureOnce(shape, bytes, limit);
+// Up to `runs` runs, each in a process of its own, while they are quick: the best times
+// (the machine may be busy with other work) and the largest peak.
+Measure measure(const Shape& shape, std::size_t index, std::size_t bytes, double limit, int runs) {
+  Measure best = measureOnce(shape, index, bytes, limit);
   double spent = best.wallSeconds;
-  for (int run = 1; run < 7 && best.finished && spent < 4.0; ++run) {
-    const Measure m = measureOnce(shape, bytes, limit);
+  for (int run = 1; run < runs && best.finished && spent < 4.0; ++run) {
+    const Measure m = measureOnce(shape, index, bytes, limit);
     if (!m.finished) break;
     best.seconds = std::min(best.seconds, m.seconds);
     best.wallSeconds = std::min(best.wallSeconds, m.wallSeconds);
@@ -291,11 +329,22 @@ std::string megabytes(std::size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<Shape> all = shapes();
+  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
+    // A run started by measureInChild where the system does not fork.
+    const std::size_t index = std::strtoull(argv[2], nullptr, 10),
+                      bytes = std::strtoull(argv[3], nullptr, 10);
+    if (index >= all.size()) return 2;
+    return hostile::runChild([&] { return runCase(all[index], bytes); });
+  }
   std::string only;
   double limit = 120;
+  int runs = 7;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--limit") == 0 && i + 1 < argc) {
       limit = std::strtod(argv[++i], nullptr);
+    } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
     } else {
       only = argv[i];
     }
@@ -303,33 +352,37 @@ int main(int argc, char** argv) {
   std::printf("%-40s %4s %9s %9s %9s %9s %4s  %s\n", "shape", "MiB", "cpu s", "wall s", "peak MiB", "out MiB",
               "code", "peak / (in + out)");
   std::vector<std::string> summary;
-  for (const Shape& shape : shapes()) {
-    if (!only.empty() && std::string(shape.name).find(only) == std::string::npos) continue;
+  for (std::size_t index = 0; index < all.size(); ++index) {
+    const Shape& shape = all[index];
+    if (!only.empty() && shape.name.find(only) == std::string::npos) continue;
     std::vector<Measure> rows;
     double worstMemory = 0;
     for (std::size_t bytes : kSizes) {
-      const Measure m = measure(shape, bytes, limit);
+      const Measure m = measure(shape, index, bytes, limit, runs);
       rows.push_back(m);
       if (!m.finished) {
-        std::printf("%-40s %4zu %9s\n", shape.name, bytes / kMiB,
+        // A larger text of the same shape would only take longer.
+        std::printf("%-40s %4zu %9s\n", shape.name.c_str(), bytes / kMiB,
                     ("> " + std::to_string(int(limit))).c_str());
-        continue;
+        break;
       }
       const double memory =
           static_cast<double>(m.peakBytes) / static_cast<double>(m.inputBytes + m.outputBytes);
       worstMemory = std::max(worstMemory, memory);
-      std::printf("%-40s %4zu %9.4f %9.4f %9s %9s %4d  %.2f\n", shape.name, bytes / kMiB, m.seconds,
+      std::printf("%-40s %4zu %9.4f %9.4f %9s %9s %4d  %.2f\n", shape.name.c_str(), bytes / kMiB, m.seconds,
                   m.wallSeconds, megabytes(m.peakBytes).c_str(), megabytes(m.outputBytes).c_str(), m.code,
                   memory);
     }
     char line[200];
     if (rows.front().finished && rows.back().finished) {
-      const double timeRatio = rows.back().seconds / std::max(rows.front().seconds, 1e-9);
-      std::snprintf(line, sizeof line, "%-40s cpu time 16/1 MiB %6.1fx %-4s  peak <= %.2f x (in + out) %s",
-                    shape.name, timeRatio, timeRatio <= 17 ? "ok" : "MISS", worstMemory,
-                    worstMemory <= 4 ? "ok" : "MISS");
+      const bool fine = hostile::threadSecondsAreFine();
+      const auto secondsOf = [fine](const Measure& m) { return fine ? m.seconds : m.wallSeconds; };
+      const double timeRatio = secondsOf(rows.back()) / std::max(secondsOf(rows.front()), 1e-9);
+      std::snprintf(line, sizeof line, "%-40s %s time 16/1 MiB %6.1fx %-4s  peak <= %.2f x (in + out) %s",
+                    shape.name.c_str(), fine ? "cpu" : "wall", timeRatio, timeRatio <= 17 ? "ok" : "MISS",
+                    worstMemory, worstMemory <= 4 ? "ok" : "MISS");
     } else {
-      std::snprintf(line, sizeof line, "%-40s did not finish within %.0f s: MISS", shape.name, limit);
+      std::snprintf(line, sizeof line, "%-40s did not finish within %.0f s: MISS", shape.name.c_str(), limit);
     }
     summary.push_back(line);
   }
