@@ -17,7 +17,12 @@ set(_cssfilter_folder_libraries
 
 # The cssfilter_ libraries that `target` links directly.
 function(_cssfilter_direct_links target out)
-  get_target_property(links ${target} LINK_LIBRARIES)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")  # a library of headers alone
+    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(links ${target} LINK_LIBRARIES)
+  endif()
   set(result "")
   foreach(link IN LISTS links)
     if(link MATCHES "^cssfilter_" AND TARGET ${link} AND NOT link STREQUAL "cssfilter_warnings")

@@ -494,6 +494,35 @@ ImportWalk walkImportDocument(ByteView document) {
   return walk;
 }
 
+// The tool's sentence for what broke in the walk of the export form.
+std::string describeError(ByteView document, const export_form::Error& error, std::size_t tableOffset) {
+  using Part = export_form::Error::Part;
+  const std::string where = " at offset " + decimal(error.offset);
+  switch (error.part) {
+    case Part::EntryOffset:
+      return "entryOffset " + decimal(error.offset) + " lies outside the document";
+    case Part::FixedEntry:
+      return "fixed-size entry " + decimal(error.number) + where + " does not fit";
+    case Part::SectionOffset:
+      return "sectionOffset " + decimal(error.offset) + " lies outside the document";
+    case Part::SectionTag:
+      return "section " + decimal(error.number) + where + " has the tag " + hex(error.value, 8) +
+             ", whose high 16 bits are not 2";
+    case Part::Section:
+      return "section " + decimal(error.number) + where + " does not fit";
+    case Part::TableHeader:
+      return "the style table header" + where + " does not fit";
+    case Part::FirstRecord:
+      return "record 1 at offset " + decimal(tableOffset + error.value) + " does not fit in the block";
+    case Part::Record:
+      return "record " + decimal(error.number) + where +
+             (document.contains(error.offset, Header::size) ? " (recordSize " + decimal(error.value) + ")"
+                                                            : std::string()) +
+             " does not fit in the block";
+  }
+  return "the document does not hold together";
+}
+
 ExportWalk walkExportDocument(ByteView document) {
   using ExportHeader = layout::ExportHeader;
   ExportWalk walk;
@@ -506,69 +535,42 @@ ExportWalk walkExportDocument(ByteView document) {
   walk.sectionOffset = *document.read<ExportHeader::SectionOffset>();
   walk.entryCount = *document.read<ExportHeader::EntryCount>();
   walk.entryOffset = *document.read<ExportHeader::EntryOffset>();
-  const auto fail = [&walk](std::string error) {
-    walk.error = std::move(error);
-    return walk;
-  };
-  const auto advance = [&document](std::size_t position, std::uint64_t length) -> std::optional<std::size_t> {
-    if (position > document.size() || length > document.size() - position) return std::nullopt;
-    return position + static_cast<std::size_t>(length);
-  };
-  if (walk.sectionCount == 0) return fail("sectionCount is 0");
-  if (walk.sectionOffset < ExportHeader::size)
-    return fail("sectionOffset " + decimal(walk.sectionOffset) + " lies inside the header");
-  std::size_t position = 0;
-  if (walk.entryCount != 0) {
-    auto at = advance(0, walk.entryOffset);
-    if (!at) return fail("entryOffset " + decimal(walk.entryOffset) + " lies outside the document");
-    for (std::uint16_t i = 0; i < walk.entryCount; ++i) {
-      const auto variable = document.read<layout::FixedEntry::VariableLength>(*at);
-      const auto next =
-          variable ? advance(*at, layout::FixedEntry::size + std::uint64_t{*variable}) : std::nullopt;
-      if (!next)
-        return fail("fixed-size entry " + decimal(i + 1) + " at offset " + decimal(*at) + " does not fit");
-      walk.entries.push_back({*at, *variable});
-      at = next;
-    }
-    position = *at;
-  } else {
-    auto at = advance(0, walk.sectionOffset);
-    if (!at) return fail("sectionOffset " + decimal(walk.sectionOffset) + " lies outside the document");
-    for (std::uint16_t i = 0; i < walk.sectionCount; ++i) {
-      const auto tag = document.read<layout::NamedSection::Tag>(*at);
-      if (!tag) return fail("section " + decimal(i + 1) + " at offset " + decimal(*at) + " does not fit");
-      if ((*tag >> 16) != layout::NamedSection::kTagHigh)
-        return fail("section " + decimal(i + 1) + " at offset " + decimal(*at) + " has the tag " +
-                    hex(*tag, 8) + ", whose high 16 bits are not 2");
-      const auto dataAt =
-          advance(*at, layout::NamedSection::nameOffset + 2 * ((std::uint64_t{*tag} & 0xFFFF) + 1));
-      const auto dataLength = dataAt ? document.readAt<std::uint32_t>(*dataAt) : std::nullopt;
-      const auto next = dataLength ? advance(*dataAt, 4 + std::uint64_t{*dataLength}) : std::nullopt;
-      if (!next) return fail("section " + decimal(i + 1) + " at offset " + decimal(*at) + " does not fit");
-      walk.sections.push_back({*at, *tag, *dataAt + 4, *dataLength});
-      at = next;
-    }
-    position = *at;
+  // A version out of range is listed, not refused: the listing says what the export reads.
+  switch (export_form::sectionFault(document)) {
+    case export_form::HeaderFault::NoSections:
+      walk.error = "sectionCount is 0";
+      return walk;
+    case export_form::HeaderFault::SectionOffsetInHeader:
+      walk.error = "sectionOffset " + decimal(walk.sectionOffset) + " lies inside the header";
+      return walk;
+    default:
+      break;
   }
-  using StyleTable = layout::StyleTable;
-  if (!document.contains(position, StyleTable::StyleCount::end))
-    return fail("the style table header at offset " + decimal(position) + " does not fit");
-  walk.hasTable = true;
-  walk.tableOffset = position;
-  walk.tableLength = *document.read<StyleTable::TableLength>(position);
-  walk.baseLength = *document.read<StyleTable::BaseLength>(position);
-  walk.extraLengthA = *document.read<StyleTable::ExtraLengthA>(position);
-  walk.extraLengthB = *document.read<StyleTable::ExtraLengthB>(position);
-  walk.styleCount = *document.read<StyleTable::StyleCount>(position);
-  if (walk.tableLength <= StyleTable::kMinTableLength || walk.styleCount == 0) {
+  const export_form::StyleTableWalk table = export_form::walkToStyleTable(
+      document, [&walk](const SectionSpan& section) { walk.sections.push_back(section); },
+      [&walk](const FixedEntrySpan& entry) { walk.entries.push_back(entry); });
+  walk.hasTable =
+      table.tableReached && !(table.error && table.error->part == export_form::Error::Part::TableHeader);
+  walk.tableOffset = table.tableOffset;
+  walk.tableLength = table.tableLength;
+  walk.baseLength = table.baseLength;
+  walk.extraLengthA = table.extraLengthA;
+  walk.extraLengthB = table.extraLengthB;
+  walk.styleCount = table.styleCount;
+  if (table.error) {
+    walk.error = describeError(document, *table.error, table.tableOffset);
+    return walk;
+  }
+  if (!table.holdsStyles) {
     walk.noStyles = true;
     return walk;
   }
-  const auto first = advance(position, StyleTable::firstRecordBase + std::uint64_t{walk.baseLength} +
-                                           walk.extraLengthA + walk.extraLengthB);
-  if (!first) return fail("the first record lies outside the document");
-  walk.firstRecordOffset = *first;
-  walk.records = walkRecords(document, *first, walk.styleCount, walk.error);
+  walk.firstRecordOffset = table.firstRecordOffset;
+  export_form::ViewSource source(document);
+  const auto recordError = export_form::walkRecords(
+      source, table,
+      [&walk](std::size_t, RecordSpan record, const unsigned char*) { walk.records.push_back(record); });
+  if (recordError) walk.error = describeError(document, *recordError, table.tableOffset);
   return walk;
 }
 
@@ -675,33 +677,28 @@ bool wrapRecords(ByteView document, Bytes& wrapped, std::string& error) {
 ExportPreview previewExport(ByteView document, const ExportWalk& walk) {
   ExportPreview preview;
   preview.records = walk.records.size();
-  bool normalFound = false;
+  export_form::RecordChooser chooser;
   for (std::size_t i = 0; i < walk.records.size(); ++i) {
     const ByteView record = *document.slice(walk.records[i].offset, walk.records[i].size);
-    const auto nameLength = *record.read<Header::NameLength>();
-    const auto kind = *record.read<Header::StyleKind>();
-    if (nameLength <= 2) {
-      ++preview.noName;
-      continue;
-    }
-    if (kind != layout::kParagraphStyle && kind != layout::kCharacterStyle) {
-      ++preview.otherKind;
-      continue;
-    }
     const std::u16string name = nameUnits(record);
-    if (!normalFound && nameLength >= 9) {
-      std::u16string upper = name;
-      for (char16_t& unit : upper)
-        if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - u'a' + u'A');
-      if (upper == u"[NORMAL]") {
-        normalFound = true;
+    switch (chooser.choose(*record.read<Header::NameLength>(), *record.read<Header::StyleKind>(), name)) {
+      case export_form::RecordChoice::NoName:
+        ++preview.noName;
+        continue;
+      case export_form::RecordChoice::OtherKind:
+        ++preview.otherKind;
+        continue;
+      case export_form::RecordChoice::DefaultStyle:
         ++preview.normal;
         continue;
-      }
+      case export_form::RecordChoice::Written:
+        break;
     }
     ++preview.candidates;
+    // The export tests the name's ANSI form; the refused characters are basic Latin, which
+    // every code page keeps as they are.
     for (char16_t unit : name) {
-      if (unit == u'#' || unit == u'{' || unit == u'}' || unit == u'/' || unit == u'@' || unit == u'\\') {
+      if (export_form::isRefusedInSelector(unit)) {
         preview.refused.push_back({i + 1, utf8(name), static_cast<char>(unit)});
         break;
       }

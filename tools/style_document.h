@@ -10,16 +10,14 @@
 #include <vector>
 
 #include "format/byte_view.h"
+#include "format/export_form.h"
 
 namespace cssfilter::tool {
 
 using Bytes = std::vector<unsigned char>;
 
 // Where a record of either form lies in its document.
-struct RecordSpan {
-  std::size_t offset;
-  std::uint32_t size;
-};
+using RecordSpan = export_form::RecordSpan;
 
 // The import form as far as it holds together: its header, then each record that fits.
 struct ImportWalk {
@@ -29,18 +27,11 @@ struct ImportWalk {
 };
 ImportWalk walkImportDocument(ByteView document);
 
-// The export form as far as it holds together: header, named sections or fixed-size
-// entries, the style table header and the records it counts.
-struct SectionSpan {
-  std::size_t offset;
-  std::uint32_t tag;
-  std::size_t dataOffset;
-  std::uint32_t dataLength;
-};
-struct FixedEntrySpan {
-  std::size_t offset;
-  std::uint32_t variableLength;
-};
+// The export form as far as it holds together, as the export walks it (format/export_form.h):
+// header, named sections or fixed-size entries, the style table header and the records it
+// counts.
+using SectionSpan = export_form::SectionSpan;
+using FixedEntrySpan = export_form::FixedEntrySpan;
 struct ExportWalk {
   std::uint16_t version = 0, sectionCount = 0, entryCount = 0;
   std::uint32_t sectionOffset = 0, entryOffset = 0;

@@ -2,12 +2,14 @@
 // command-line tool and the tests. The document is untrusted: every offset and length in it
 // is checked against the block before anything is read there, and the walk stops at the
 // first that leads outside it with an error that names what broke and where. The export
-// turns any error into bad input (code 1); the tool into its message.
+// turns any error into bad input (code 1); the tool into its message. Header-only: the tool
+// links the shipped library, which exports none of it.
 //
 // Beside the walk, the rules by which the export chooses the records it writes and the
 // characters it refuses in a style name.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -51,6 +53,9 @@ enum class HeaderFault : std::uint8_t {
   SectionOffsetInHeader,
 };
 HeaderFault headerFault(ByteView header, std::size_t documentSize);
+// Of those, the faults of the way to the sections (NoSections, SectionOffsetInHeader) alone,
+// whatever the version: for readers that list a document of any version.
+HeaderFault sectionFault(ByteView header);
 
 struct SectionSpan {
   std::size_t offset;  // of its tag
@@ -148,7 +153,77 @@ constexpr bool isRefusedInSelector(char32_t c) {
   return c == '#' || c == '{' || c == '}' || c == '/' || c == '@' || c == '\\';
 }
 
-// ---- The walk --------------------------------------------------------------------------------
+// ---- Definitions ------------------------------------------------------------------------------
+namespace detail {
+
+// Whether `name` is `text` (upper-case basic Latin, or lower-case) with the basic Latin
+// letters of `name` folded to the case of `text`.
+inline bool nameIs(std::u16string_view name, std::u16string_view text, bool upper) {
+  if (name.size() != text.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char16_t c = name[i];
+    if (upper && c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    if (!upper && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != text[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+inline HeaderFault headerFault(ByteView header, std::size_t documentSize) {
+  using layout::ExportHeader;
+  if (documentSize <= ExportHeader::size || !header.contains(0, ExportHeader::size))
+    return HeaderFault::TooShort;
+  const std::uint16_t version = *header.read<ExportHeader::Version>();
+  // A newer host's document is reported as such whatever else its header holds.
+  if (version > layout::kMaxVersion) return HeaderFault::VersionTooNew;
+  if (version < layout::kMinVersion) return HeaderFault::VersionTooOld;
+  return sectionFault(header);
+}
+
+inline HeaderFault sectionFault(ByteView header) {
+  using layout::ExportHeader;
+  if (!header.contains(0, ExportHeader::size)) return HeaderFault::TooShort;
+  if (*header.read<ExportHeader::SectionCount>() == 0) return HeaderFault::NoSections;
+  if (*header.read<ExportHeader::SectionOffset>() < ExportHeader::size)
+    return HeaderFault::SectionOffsetInHeader;
+  return HeaderFault::None;
+}
+
+inline StyleTableWalk walkToStyleTable(ByteView document) {
+  return walkToStyleTable(
+      document, [](const SectionSpan&) {}, [](const FixedEntrySpan&) {});
+}
+
+inline std::size_t nameBytesOf(std::uint16_t nameLength, std::uint32_t recordSize) {
+  const std::size_t room =
+      recordSize > layout::RecordHeader::size ? recordSize - layout::RecordHeader::size : 0;
+  return std::min<std::size_t>(nameLength, room) / 2 * 2;
+}
+
+inline void decodeName(const unsigned char* nameBytes, std::size_t byteCount, std::u16string& name) {
+  name.clear();
+  for (std::size_t i = 0; i + 1 < byteCount; i += 2) {
+    const auto unit = static_cast<char16_t>(loadLittleEndian<std::uint16_t>(nameBytes + i));
+    if (unit == 0) break;
+    name += unit;
+  }
+}
+
+inline RecordChoice RecordChooser::choose(std::uint16_t nameLength, std::uint16_t styleKind,
+                                          std::u16string_view name) {
+  if (nameLength <= 2) return RecordChoice::NoName;
+  if (styleKind != layout::kParagraphStyle && styleKind != layout::kCharacterStyle)
+    return RecordChoice::OtherKind;
+  if (!defaultFound_ && nameLength >= 9 && detail::nameIs(name, u"[NORMAL]", true)) {
+    defaultFound_ = true;
+    return RecordChoice::DefaultStyle;
+  }
+  return RecordChoice::Written;
+}
+
+inline bool isBodyName(std::u16string_view name) { return detail::nameIs(name, u"body", false); }
 
 template <typename OnSection, typename OnEntry>
 StyleTableWalk walkToStyleTable(ByteView document, OnSection&& onSection, OnEntry&& onEntry) {
@@ -207,18 +282,21 @@ StyleTableWalk walkToStyleTable(ByteView document, OnSection&& onSection, OnEntr
 
   walk.tableReached = true;
   walk.tableOffset = table;
-  // The table length alone can say that the table holds no styles, whatever follows it.
+  // The table length alone can say that the table holds no styles, whatever follows it;
+  // the rest of the table header is read where it fits.
   const std::optional<std::uint32_t> tableLength = document.read<StyleTable::TableLength>(table);
   if (!tableLength) return fail({Error::Part::TableHeader, table});
   walk.tableLength = *tableLength;
-  if (*tableLength <= StyleTable::kMinTableLength) return walk;
   const std::optional<std::uint16_t> styleCount = document.read<StyleTable::StyleCount>(table);
+  if (styleCount) {
+    // The three lengths lie before the style count, so they are in the block too.
+    walk.styleCount = *styleCount;
+    walk.baseLength = *document.read<StyleTable::BaseLength>(table);
+    walk.extraLengthA = *document.read<StyleTable::ExtraLengthA>(table);
+    walk.extraLengthB = *document.read<StyleTable::ExtraLengthB>(table);
+  }
+  if (*tableLength <= StyleTable::kMinTableLength) return walk;
   if (!styleCount) return fail({Error::Part::TableHeader, table});
-  // The three lengths lie before the style count, so they are in the block too.
-  walk.styleCount = *styleCount;
-  walk.baseLength = *document.read<StyleTable::BaseLength>(table);
-  walk.extraLengthA = *document.read<StyleTable::ExtraLengthA>(table);
-  walk.extraLengthB = *document.read<StyleTable::ExtraLengthB>(table);
   if (*styleCount == 0) return walk;
   walk.holdsStyles = true;
   const std::uint64_t recordsStart =
