@@ -61,7 +61,8 @@ echo "consumer (install preset): $(left_out "$work/install.log")"
 for file in lib/libcssfilter.so.1.0.0 lib/libcssfilter.so.1 lib/libcssfilter.so include/cssfilter/cssfilter.h \
             bin/cssfilter lib/cmake/cssfilter/cssfilterConfig.cmake lib/cmake/cssfilter/cssfilterConfigVersion.cmake \
             lib/cmake/cssfilter/cssfilterTargets.cmake lib/pkgconfig/cssfilter.pc \
-            share/doc/cssfilter/host-format.md share/doc/cssfilter/LICENSE; do
+            share/doc/cssfilter/host-format.md share/doc/cssfilter/LICENSE share/man/man1/cssfilter.1 \
+            share/bash-completion/completions/cssfilter share/zsh/site-functions/_cssfilter; do
   if [ ! -e "$work/prefix/$file" ]; then
     echo "consumer: the install lacks $file" >&2
     exit 1
