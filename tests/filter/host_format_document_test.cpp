@@ -682,15 +682,16 @@ TEST(HostFormatDocument, ImportTableMatchesWhatTheImportWrites) {
 using Assignments = std::vector<std::pair<const FieldLayout*, FieldValue>>;
 
 // The assignments of a cell: "3, `firstLineIndent` -360" gives `first` 3 and then each
-// "`field` value" piece; without `first` every piece names its field.
-Assignments assignmentsIn(const std::string& cell, const FieldLayout* first) {
+// "`field` value" piece, a field of `fields`; without `first` every piece names its field.
+Assignments assignmentsIn(const std::string& cell, const FieldLayout* first,
+                          const std::vector<FieldLayout>& fields = kRecordHeader) {
   Assignments assignments;
   for (std::size_t start = 0; start < cell.size();) {
     const std::size_t comma = std::min(cell.find(", ", start), cell.size());
     const std::string piece = cell.substr(start, comma - start);
     const bool unnamed = start == 0 && first != nullptr;
     const std::string name = unnamed ? std::string() : nameIn(piece);
-    const FieldLayout* f = unnamed ? first : recordField(name);
+    const FieldLayout* f = unnamed ? first : find(fields, name);
     const auto value = valueIn(unnamed ? piece : trim(piece.substr(std::min(piece.size(), name.size() + 2))));
     if (f == nullptr || !value) {
       ADD_FAILURE() << "the value \"" << piece << "\" does not read";
@@ -857,33 +858,29 @@ TEST(HostFormatDocument, ExportChecksMatchTheExamples) {
   PartStarts starts;
   const Bytes example = exampleDocument(&starts);
   ASSERT_FALSE(example.empty());
+  // The fields of the example's parts, at their offsets in the whole document.
   const std::map<std::string, const std::vector<FieldLayout>*> fieldsOf = {{"header", &kExportHeader},
                                                                            {"section", &kSectionFields},
                                                                            {"style table", &kStyleTable},
                                                                            {"record", &kRecordHeader}};
+  std::vector<FieldLayout> fields;
+  for (const auto& [part, partStart] : starts) {
+    const auto inPart = fieldsOf.find(part);
+    if (inPart == fieldsOf.end()) continue;
+    for (FieldLayout f : *inPart->second) {
+      f.offset += partStart;
+      fields.push_back(f);
+    }
+  }
   const Table* table = tableUnder("What the export checks", "Change");
   ASSERT_NE(table, nullptr);
   const std::size_t resultColumn = columnIndex(*table, "Result");
   for (const auto& row : table->rows) {
     SCOPED_TRACE(row[0]);
     Bytes document = example;
-    for (std::size_t start = 0; start < row[0].size();) {
-      const std::size_t comma = std::min(row[0].find(", ", start), row[0].size());
-      const std::string piece = row[0].substr(start, comma - start);
-      const std::string name = nameIn(piece);
-      const auto value = valueIn(trim(piece.substr(std::min(piece.size(), name.size() + 2))));
-      ASSERT_TRUE(value) << "\"" << piece << "\" does not read";
-      const FieldLayout* f = nullptr;
-      std::size_t base = 0;
-      for (const auto& [part, partStart] : starts) {
-        const auto fields = fieldsOf.find(part);
-        if (fields == fieldsOf.end()) continue;
-        if (const FieldLayout* found = find(*fields->second, name)) f = found, base = partStart;
-      }
-      ASSERT_NE(f, nullptr) << "`" << name << "` is no field of the worked example";
-      put(document, base, *f, *value);
-      start = comma + 2;
-    }
+    const Assignments changes = assignmentsIn(row[0], nullptr, fields);
+    ASSERT_FALSE(changes.empty());
+    for (const auto& [f, value] : changes) put(document, 0, *f, value);
     const auto result = numberIn(row[resultColumn]);
     ASSERT_TRUE(result);
     GlobalBlock block(document);
