@@ -677,6 +677,37 @@ TEST(HostFormatDocument, ImportTableMatchesWhatTheImportWrites) {
   }
 }
 
+// Each display value of the kind table gives its style kind, and a table-like one the
+// 52-byte display entry.
+TEST(HostFormatDocument, KindTableMatchesTheImport) {
+  const Table* table = tableUnder("How the import chooses a style's kind", "`display`");
+  ASSERT_NE(table, nullptr);
+  const std::size_t kindColumn = columnIndex(*table, "`styleKind`"),
+                    recordColumn = columnIndex(*table, "Record");
+  const FieldLayout* styleKind = recordField("styleKind");
+  const FieldLayout* nameLength = recordField("nameLength");
+  std::size_t values = 0;
+  for (const auto& row : table->rows) {
+    const auto kind = numberIn(row[kindColumn].substr(0, row[kindColumn].find(',')));
+    ASSERT_TRUE(kind) << row[kindColumn];
+    for (const std::string& display : quotedIn(row[0])) {
+      SCOPED_TRACE(display);
+      ++values;
+      const Bytes record = importedRecord("p { display: " + display + " }");
+      ASSERT_FALSE(record.empty());
+      EXPECT_EQ(get(record, 0, *styleKind).number, std::int64_t{*kind});
+      const std::size_t entry =
+          RecordHeader::size + static_cast<std::size_t>(*get(record, 0, *nameLength).number);
+      ASSERT_GE(record.size(), entry + 4);
+      const std::uint32_t entrySize = *ByteView(record.data(), record.size()).readAt<std::uint32_t>(entry);
+      const bool tableLike = row[recordColumn].rfind("table-like", 0) == 0;
+      EXPECT_EQ(entrySize,
+                tableLike ? layout::AttributeEntry::kTableDisplaySize : layout::AttributeEntry::kKeywordSize);
+    }
+  }
+  EXPECT_EQ(values, 15u) << "every display keyword the reader keeps has its row";
+}
+
 // ---- The export ------------------------------------------------------------------------------
 
 using Assignments = std::vector<std::pair<const FieldLayout*, FieldValue>>;
