@@ -46,31 +46,103 @@ expect_same_bytes(${WORK}/-dash.doc ${WORK}/plain.doc)
 tool_case(0 "" dump -- - STDIN ${WORK}/plain.doc STDOUT_MATCHES "^import-form document")
 
 # ---- Files ----------------------------------------------------------------------------------
-tool_case(3 "^cssfilter: [^\n]*adir: Is a directory\n$" import ${WORK}/adir ${WORK}/out.doc)
-tool_case(3 "^cssfilter: [^\n]*missing.css: No such file or directory\n$" import ${WORK}/missing.css ${WORK}/out.doc)
-tool_case(3 "^cssfilter: [^\n]*adir: Is a directory\n$" import ${WORK}/plain.css ${WORK}/adir)
-tool_case(3 "^cssfilter: [^\n]*nodir/out.doc: No such file or directory\n$" import ${WORK}/plain.css ${WORK}/nodir/out.doc)
+tool_case(3 "^cssfilter: import: [^\n]*adir: is a directory\n$" import ${WORK}/adir ${WORK}/out.doc)
+tool_case(3 "^cssfilter: import: [^\n]*missing.css: no such file or directory\n$" import ${WORK}/missing.css ${WORK}/out.doc)
+tool_case(3 "^cssfilter: import: [^\n]*adir: is a directory\n$" import ${WORK}/plain.css ${WORK}/adir)
+tool_case(3 "^cssfilter: import: [^\n]*nodir/out.doc: no such file or directory\n$" import ${WORK}/plain.css ${WORK}/nodir/out.doc)
 # A failing conversion leaves an existing output as it was, and no temporary file behind.
 file(WRITE ${WORK}/kept.doc "kept")
 tool_case(1 "import failed with result 9 \\(general failure\\): the text holds no rule" import ${WORK}/no_rules.css ${WORK}/kept.doc)
 file(READ ${WORK}/kept.doc kept)
-file(GLOB leftovers ${WORK}/.*.tmp)
+file(GLOB leftovers ${WORK}/.cssfilter-*)
 if(NOT kept STREQUAL "kept" OR leftovers)
   message(FATAL_ERROR "a failed import changed kept.doc (now \"${kept}\") or left ${leftovers}")
 endif()
+# A read-only output is replaced only with --force, and stays read-only.
+file(WRITE ${WORK}/read_only.doc "kept")
+file(CHMOD ${WORK}/read_only.doc PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+tool_case(3 "^cssfilter: import: [^\n]*read_only.doc: the file is read-only \\(--force replaces it\\)\n$"
+          import ${WORK}/plain.css ${WORK}/read_only.doc)
+file(READ ${WORK}/read_only.doc kept)
+if(NOT kept STREQUAL "kept")
+  message(FATAL_ERROR "import replaced a read-only file without --force")
+endif()
+tool_case(0 "" import --force ${WORK}/plain.css ${WORK}/read_only.doc)
+expect_same_bytes(${WORK}/read_only.doc ${WORK}/plain.doc)
+tool_case(3 "the file is read-only" import ${WORK}/plain.css ${WORK}/read_only.doc)
+file(CHMOD ${WORK}/read_only.doc PERMISSIONS OWNER_READ OWNER_WRITE)
+
+# Every command reports a write that fails, on standard output as on a named file, and exits 3.
+if(EXISTS /dev/full)
+  foreach(command "dump;plain.doc" "dump;--json;plain.doc" "--help" "import;plain.css;-" "export;plain.export.doc;-"
+                  "convert;plain.css;-" "wrap;plain.doc;-" "build;plain.json;-")
+    tool_case(3 "^cssfilter: ([a-z]+: )?standard output: no space left on device\n$" ${command} STDOUT /dev/full
+              DIRECTORY ${WORK})
+  endforeach()
+endif()
 if(NOT EMULATOR)
-  # A write that fails part way (here a file size limit of 4 KiB) leaves the existing file
-  # intact. The limit is set by a shell, so this row runs only natively.
+  # Rows that need the shell or the file system of the build machine: size limits, /dev,
+  # permission bits, symbolic links and names longer than Windows paths allow.
+  tool_case(3 "^cssfilter: import: /dev/full: no space left on device\n$" import ${WORK}/plain.css /dev/full)
+  # A write that fails part way (a file size limit) leaves the existing file intact, and the
+  # text listing stops with the error instead of an exit code 0.
   file(WRITE ${WORK}/kept.css "kept")
   if(EXISTS ${CORPUS}/bootstrap.css)
     execute_process(COMMAND sh -c "ulimit -f 4; exec \"$0\" \"$@\"" ${TOOL} convert --skip-unwritable ${CORPUS}/bootstrap.css ${WORK}/kept.css
                     RESULT_VARIABLE code ERROR_VARIABLE err)
     file(READ ${WORK}/kept.css kept)
-    file(GLOB leftovers ${WORK}/.*.tmp)
-    if(NOT code EQUAL 3 OR NOT err MATCHES "kept.css: File too large" OR NOT kept STREQUAL "kept" OR leftovers)
+    file(GLOB leftovers ${WORK}/.cssfilter-*)
+    if(NOT code EQUAL 3 OR NOT err MATCHES "kept.css: file too large" OR NOT kept STREQUAL "kept" OR leftovers)
       message(FATAL_ERROR "a write beyond the size limit: exit ${code}, ${err}, kept.css \"${kept}\", ${leftovers}")
     endif()
   endif()
+  execute_process(COMMAND sh -c "ulimit -f 4; exec \"$0\" \"$@\" >'${WORK}/limited.txt'" ${TOOL} dump ${EXAMPLES}/article.doc
+                  RESULT_VARIABLE code ERROR_VARIABLE err)
+  if(NOT code EQUAL 3 OR NOT err STREQUAL "cssfilter: dump: standard output: file too large\n")
+    message(FATAL_ERROR "dump beyond the size limit: exit ${code}, ${err}")
+  endif()
+
+  # Replacing keeps the permissions, and writes through a symbolic link to its target.
+  file(WRITE ${WORK}/private.doc "kept")
+  file(CHMOD ${WORK}/private.doc PERMISSIONS OWNER_READ OWNER_WRITE)
+  tool_case(0 "" import ${WORK}/plain.css ${WORK}/private.doc)
+  execute_process(COMMAND stat -c %a ${WORK}/private.doc OUTPUT_VARIABLE mode OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT mode STREQUAL "600")
+    message(FATAL_ERROR "replacing a file of mode 600 gave mode ${mode}")
+  endif()
+  file(WRITE ${WORK}/link_target.doc "kept")
+  file(CREATE_LINK link_target.doc ${WORK}/link.doc SYMBOLIC)
+  tool_case(0 "" import ${WORK}/plain.css ${WORK}/link.doc)
+  expect_same_bytes(${WORK}/link_target.doc ${WORK}/plain.doc)
+  if(NOT IS_SYMLINK ${WORK}/link.doc)
+    message(FATAL_ERROR "import replaced the symbolic link link.doc instead of writing its target")
+  endif()
+
+  # The longest name a folder holds (255 bytes here) leaves no room for a suffix: the
+  # temporary file has a short name of its own.
+  string(REPEAT "n" 251 long_name)
+  tool_case(0 "" import ${WORK}/plain.css ${WORK}/${long_name}.doc)
+  expect_same_bytes(${WORK}/${long_name}.doc ${WORK}/plain.doc)
+  # A long name is cut in a message, with its length.
+  string(REPEAT "b" 40000 endless_name)
+  tool_case(3 "^cssfilter: import: nodir/b+\\.\\.\\.b+\\.css \\(40010 characters\\): file name too long\n$"
+            import nodir/${endless_name}.css out.doc DIRECTORY ${WORK})
+
+  # Inputs are read up to 256 MiB: a larger file is refused before it is read, an endless
+  # stream when it passes the bound.
+  execute_process(COMMAND truncate -s 300M ${WORK}/huge.css)
+  tool_case(3 "^cssfilter: import: [^\n]*huge.css: larger than the 256 MiB \\(268435456 bytes\\) that the tool reads\n$"
+            import ${WORK}/huge.css ${WORK}/out.doc)
+  tool_case(3 "^cssfilter: dump: /dev/zero: larger than the 256 MiB" dump /dev/zero)
+  if(NOT SANITIZED)
+    # Out of memory (a sanitizer reserves too much address space for this limit).
+    execute_process(COMMAND sh -c "ulimit -v 40000; exec \"$0\" \"$@\"" ${TOOL} import ${WORK}/huge.css ${WORK}/out.doc
+                    RESULT_VARIABLE code ERROR_VARIABLE err)
+    if(NOT code EQUAL 6 OR NOT err STREQUAL "cssfilter: import: out of memory\n")
+      message(FATAL_ERROR "out of memory: exit ${code}, ${err}")
+    endif()
+  endif()
+  file(REMOVE ${WORK}/huge.css)
 endif()
 
 # ---- Filter results ------------------------------------------------------------------------
@@ -82,7 +154,8 @@ tool_case(0 "" build ${WORK}/too_new.json ${WORK}/too_new.doc)
 tool_case(1 "export failed with result 10 \\(document version too new\\)" export ${WORK}/too_new.doc ${WORK}/out.css)
 
 # A plain paragraph comes back without list properties: wrap gives it listType 1.
-tool_case(0 "convert: 1 records imported, 1 rule exported" convert ${WORK}/plain.css ${WORK}/plain.out.css)
+tool_case(0 "^cssfilter: convert: 1 record imported, 1 rule exported; skipped: 0 unclassified, 0 refused names, 0 with nothing left after the reduction\n$"
+          convert ${WORK}/plain.css ${WORK}/plain.out.css)
 file(READ ${WORK}/plain.out.css plain_out)
 if(plain_out MATCHES "list-style" OR NOT plain_out MATCHES "color: #FF0000")
   message(FATAL_ERROR "plain paragraph round trip:\n${plain_out}")
@@ -114,7 +187,8 @@ set(json_cases
   "\"form\": \"import\",|\"form\": \"import\",,|not JSON: "
   "\"recordSize\": 278|\"recordSize\": 279|record 1 \\(\"p\"\\): recordSize 279, but the record holds 278 bytes"
   "\"recordCount\": 1|\"recordCount\": 2|recordCount 2, but the document gives 1"
-  "\"textColour\": 255|\"textColour\": -1|record 1 \\(\"p\"\\): textColour: -1 is out of range \\(0 to 4294967295\\)"
+  "\"textColour\": \"#FF0000\"|\"textColour\": -1|record 1 \\(\"p\"\\): textColour: -1 is out of range \\(0 to 4294967295\\)"
+  "\"textColour\": \"#FF0000\"|\"textColour\": \"#FF00GG\"|record 1 \\(\"p\"\\): textColour: expected \"#RRGGBB\" or a number, got \"#FF00GG\""
 )
 set(index 0)
 foreach(row IN LISTS json_cases)
@@ -135,6 +209,18 @@ foreach(row IN LISTS json_cases)
   math(EXPR index "${index} + 1")
 endforeach()
 
+# Colours are "#RRGGBB", as the listing shows them; build takes that in either letter case,
+# or the number.
+if(NOT plain_json MATCHES "\"textColour\": \"#FF0000\"")
+  message(FATAL_ERROR "the JSON colour is not #RRGGBB:\n${plain_json}")
+endif()
+foreach(colour "\"#ff0000\"" "255")
+  string(REPLACE "\"textColour\": \"#FF0000\"" "\"textColour\": ${colour}" json "${plain_json}")
+  file(WRITE ${WORK}/colour.json "${json}")
+  tool_case(0 "" build ${WORK}/colour.json ${WORK}/colour.doc)
+  expect_same_bytes(${WORK}/colour.doc ${WORK}/plain.doc)
+endforeach()
+
 # ---- Text encodings ------------------------------------------------------------------------
 # UTF-8 reaches the filter as UTF-16, so the style name keeps its one character; as ANSI text
 # its two bytes become two characters.
@@ -153,7 +239,31 @@ tool_case(0 "binary.css: warning: this does not look like text" import ${data}/b
 tool_case(0 "" import ${data}/utf16le.css ${WORK}/utf16.doc)
 tool_case(0 "" dump ${WORK}/utf16.doc STDOUT_MATCHES "\"p\", paragraph")
 
+# Characters outside comments that the ANSI code page cannot hold are listed, with their
+# lines; --strict refuses the text and writes nothing.
+file(WRITE ${WORK}/lost.css "p.中 { color: red }\n/* ≻ in a comment */\nq::after { content: \"→\" }\n")
+set(lost "lost.css: warning: 2 characters that the ANSI code page \\([^)]+\\) cannot hold, which the filter replaces with '\\?':\n  line 1: U\\+4E2D '中'\n  line 3: U\\+2192 '→'\n")
+tool_case(0 "^cssfilter: import: [^\n]*${lost}$" import ${WORK}/lost.css ${WORK}/lost.doc)
+tool_case(0 "^cssfilter: convert: [^\n]*${lost}cssfilter: convert: 2 records imported" convert ${WORK}/lost.css ${WORK}/lost.out.css)
+file(REMOVE ${WORK}/strict.doc)
+tool_case(5 "^cssfilter: import: [^\n]*lost.css: 2 characters that the ANSI code page \\([^)]+\\) cannot hold \\(--strict refuses the text\\):\n  line 1"
+          import --strict ${WORK}/lost.css ${WORK}/strict.doc)
+if(EXISTS ${WORK}/strict.doc)
+  message(FATAL_ERROR "import --strict wrote its output although it refused the text")
+endif()
+tool_case(0 "lost_utf16le.css: warning: 1 character that [^\n]*\n  line 1: U\\+4E2D" import ${data}/lost_utf16le.css ${WORK}/lost16.doc)
+file(WRITE ${WORK}/many_lost.css "p { content: \"ĀāĂăĄąĆ\" }\n")
+tool_case(0 "warning: 7 characters .*  line 1: U\\+0104 'Ą'\n  and 2 more\n$" import ${WORK}/many_lost.css ${WORK}/many_lost.doc)
+tool_case(0 "" import ${data}/utf8.css ${WORK}/utf8.doc)  # é is in the code page
+
+# A style table holds at most 65535 records.
+execute_process(COMMAND seq -f ".s%.0f," 1 65535 OUTPUT_FILE ${WORK}/wide.css)
+file(APPEND ${WORK}/wide.css "p { color: red }\n")
+tool_case(0 "" import ${WORK}/wide.css ${WORK}/wide.doc)
+tool_case(4 "wide.doc: 65536 records are more than the 65535 that a style table can hold\n$" wrap ${WORK}/wide.doc ${WORK}/out.doc)
+file(REMOVE ${WORK}/wide.css ${WORK}/wide.doc)
+
 # ---- What a round trip kept --------------------------------------------------------------------
-tool_case(0 "convert: 4 records imported, 2 rules exported; skipped: 2 unclassified"
+tool_case(0 "^cssfilter: convert: 4 records imported, 2 rules exported; skipped: 2 unclassified"
           convert --report ${data}/report.css ${WORK}/report.out.css STDOUT ${WORK}/report.txt)
 expect_same_text(${WORK}/report.txt ${data}/report.expected.txt)

@@ -31,9 +31,15 @@ foreach(sheet IN LISTS sheets)
     file(REMOVE ${document}.json ${document}.rebuilt)
   endforeach()
   if(name IN_LIST refusing AND NOT themes)
-    tool_case(11 "cannot be written as.*record [0-9]+ \"}[^\n]*likely the text after a block nested inside an at-rule"
+    # Why names start with '}' is said once, before the names.
+    tool_case(11 "cannot be written as (a selector|selectors)[^\n]*:\n  the ([0-9]+ names that start|name that starts) with '}' (are|is) likely the text after a block nested inside an at-rule[^\n]*\n  record [0-9]+ \"}"
               convert ${sheet} ${base}.css)
-    tool_case(0 "left out [0-9]+ styles? whose names? cannot be written as.*convert: [0-9]+ records imported, [0-9]+ rules? exported; skipped: [0-9]+ unclassified, [1-9][0-9]* refused names"
+    string(REGEX MATCHALL "likely" said "${last_stderr}")
+    list(LENGTH said times)
+    if(NOT times EQUAL 1)
+      message(FATAL_ERROR "${name}: the explanation of the refused names is given ${times} times")
+    endif()
+    tool_case(0 "left out [0-9]+ styles? whose names? cannot be written as.*cssfilter: convert: [0-9]+ records imported, [0-9]+ rules? exported; skipped: [0-9]+ unclassified, (1 refused name|([2-9]|[1-9][0-9]+) refused names)"
               convert --skip-unwritable ${sheet} ${base}.css)
   else()
     tool_case(0 "convert: [0-9]+ records imported, [0-9]+ rules? exported; skipped: [0-9]+ unclassified, 0 refused names"

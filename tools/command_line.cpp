@@ -101,13 +101,6 @@ std::string commandNames() {
   return text;
 }
 
-std::string exitCodesText() {
-  std::string text = "Exit codes:\n";
-  for (const ExitCode& row : exitCodeTable())
-    text += (row.code < 10 ? "  " : " ") + std::to_string(row.code) + "  " + row.meaning + "\n";
-  return text;
-}
-
 // `text` broken into lines of at most 80 columns at blanks, each line indented by `indent`.
 std::string wrapped(std::string_view text, std::size_t indent) {
   constexpr std::size_t kWidth = 80;
@@ -124,6 +117,18 @@ std::string wrapped(std::string_view text, std::size_t indent) {
   }
   if (!line.empty()) out += std::string(indent, ' ') + line + "\n";
   return out;
+}
+
+std::string exitCodesText() {
+  std::string text = "Exit codes:\n";
+  for (const ExitCode& row : exitCodeTable()) {
+    // The code in the indent of the meaning's first line: " 11  style names ...".
+    std::string lines = wrapped(row.meaning, 6);
+    const std::string code = std::to_string(row.code);
+    lines.replace(3 - code.size(), code.size(), code);
+    text += lines;
+  }
+  return text;
 }
 
 std::string capitalised(std::string text) {

@@ -15,6 +15,14 @@ const OptionSpec kEncoding{"encoding",
                            "UTF-8 by its content, otherwise ANSI), ansi or utf-8",
                            nullptr,
                            &Options::encoding};
+const OptionSpec kStrict{"strict",
+                         nullptr,
+                         {},
+                         "fail with exit code 5 when the text holds characters that the ANSI code page "
+                         "cannot hold, instead of only listing them",
+                         &Options::strict};
+const OptionSpec kForce{
+    "force", nullptr, {}, "replace an output file even when it is read-only", &Options::force};
 const OptionSpec kSkipUnwritable{"skip-unwritable",
                                  nullptr,
                                  {},
@@ -35,7 +43,7 @@ const CommandSpec kCommands[] = {
      "convert CSS text into a host style document (import form)",
      "Runs the filter's import on the CSS text and writes the style document it returns.",
      "import article.css article.doc",
-     {&kEncoding},
+     {&kEncoding, &kStrict, &kForce},
      runImport},
     {"export",
      {"IN.doc", "OUT.css"},
@@ -43,7 +51,7 @@ const CommandSpec kCommands[] = {
      "Runs the filter's export on a style document in the form a host holds (what wrap makes) "
      "and writes the CSS text it returns.",
      "export article.export.doc article.css",
-     {&kSkipUnwritable},
+     {&kSkipUnwritable, &kForce},
      runExport},
     {"dump",
      {"DOC"},
@@ -59,7 +67,7 @@ const CommandSpec kCommands[] = {
      "Imports the CSS text, wraps the records as a host would hold them, exports them again and "
      "says on standard error how many records and rules it kept.",
      "convert article.css article.roundtrip.css",
-     {&kEncoding, &kSkipUnwritable, &kReport},
+     {&kEncoding, &kStrict, &kSkipUnwritable, &kReport, &kForce},
      runConvert},
     {"wrap",
      {"IN.doc", "OUT.doc"},
@@ -67,14 +75,14 @@ const CommandSpec kCommands[] = {
      "Makes the export-form document that a host would hold for the records of an import-form "
      "document, with the host's \"not set\" value in every field the import left unset.",
      "wrap article.doc article.export.doc",
-     {},
+     {&kForce},
      runWrap},
     {"build",
      {"DOC.json", "OUT.doc"},
      "make a style document from the JSON that dump --json prints",
      "Makes the very bytes that the JSON describes.",
      "build article.json article.doc",
-     {},
+     {&kForce},
      runBuild},
 };
 
@@ -82,8 +90,12 @@ const ExitCode kExitCodes[] = {
     {kSuccess, "success"},
     {kFilterFailed, "the filter failed (its result code is printed)"},
     {kUsage, "usage: an unknown command or option, a missing or an extra operand"},
-    {kFileError, "a file cannot be read or written, or an input is larger than the tool reads"},
+    {kFileError,
+     "a file cannot be read or written (a read-only output needs --force), or an input is larger than the "
+     "256 MiB the tool reads"},
     {kBadDocument, "a document of the wrong form, or one that does not hold together"},
+    {kLostCharacters, "with --strict: characters that the ANSI code page cannot hold"},
+    {kOutOfMemory, "out of memory (the tool's, or the filter's result 3)"},
     {kRefusedNames, "style names that cannot be written as selectors"},
 };
 

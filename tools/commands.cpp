@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,17 +16,33 @@
 #include "style_document.h"
 #include "text_encoding.h"
 #include "tool_files.h"
+#include "unicode.h"
 
 namespace cssfilter::tool {
 namespace {
 
 using cssfilter::ByteView;
 
-void message(const std::string& text) { std::fprintf(stderr, "cssfilter: %s\n", text.c_str()); }
+// The running command's name, which every message names after the program's.
+const char* commandName = "";
+
+void message(const std::string& text) {
+  std::fprintf(stderr, "cssfilter: %s: %s\n", commandName, text.c_str());
+}
+
+// A message about the file `path`, whose name is cut when it is long.
+void messageAbout(const std::string& path, const std::string& text) {
+  message(shownName(path) + ": " + text);
+}
 
 int fileFailed(const FileError& error) {
-  message(error.path + ": " + error.reason);
+  messageAbout(error.path, error.reason);
   return kFileError;
+}
+
+// "1 record", "2 records".
+std::string counted(std::size_t count, const char* one, const char* more) {
+  return std::to_string(count) + " " + (count == 1 ? one : more);
 }
 
 const char* resultMeaning(FilterError code) {
@@ -60,11 +77,18 @@ const char* resultHint(bool import, FilterError code) {
 }
 
 int filterFailed(const char* what, bool import, FilterError code) {
-  std::string text =
-      std::string(what) + " failed with result " + std::to_string(code) + " (" + resultMeaning(code) + ")";
+  std::string text = "the filter's " + std::string(what) + " failed with result " + std::to_string(code) +
+                     " (" + resultMeaning(code) + ")";
   if (const char* hint = resultHint(import, code)) text += std::string(": ") + hint;
   message(text);
+  if (code == FILTER_OUT_OF_MEMORY) return kOutOfMemory;
   return code == FILTER_BAD_STYLE_NAME ? kRefusedNames : kFilterFailed;
+}
+
+// "out of memory", and what was asked for when it is known.
+int outOfMemory(const std::string& what) {
+  message(what.empty() ? "out of memory" : "out of memory: " + what);
+  return kOutOfMemory;
 }
 
 // A global memory block that this program owns until it is freed.
@@ -103,50 +127,96 @@ class Block {
     return bytes;
   }
 
+  // Writes the first `count` bytes of the block (all of them when count is larger) to
+  // `path` straight from the block, without a copy.
+  bool writeTo(const std::string& path, bool force, FileError& error, std::size_t count = SIZE_MAX) const {
+    const std::size_t size = GlobalSize(handle_);
+    const void* data = GlobalLock(handle_);
+    if (data == nullptr) {
+      error = {path, "the filter's block cannot be locked"};
+      return false;
+    }
+    const bool written = writeWholeFile(path, static_cast<const unsigned char*>(data),
+                                        count < size ? count : size, force, error);
+    GlobalUnlock(handle_);
+    return written;
+  }
+
  private:
   HGLOBAL handle_ = nullptr;
 };
 
-// Reads the CSS file at `path`, prepares its text and imports it.
-int importFile(const std::string& path, const std::string& encodingName, Bytes& document) {
-  Bytes file;
-  FileError error;
-  if (!readWholeFile(path, file, error)) return fileFailed(error);
-  const auto encoding = encodingName == "ansi"    ? Encoding::Ansi
-                        : encodingName == "utf-8" ? Encoding::Utf8
-                                                  : Encoding::Auto;
-  const PreparedText text = prepareCssText(file, encoding);
+// The character itself for a listing, unless it is one that changes how a terminal shows
+// the text around it (format controls, line and paragraph separators).
+std::string visibleCharacter(char32_t c) {
+  if (c < 0xA0 || (c >= 0x2000 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF)) return "";
+  std::string text = " '";
+  unicode::appendUtf8(text, c);
+  return text + "'";
+}
+
+// Says which characters of `text` the code page cannot hold; with --strict that ends the
+// command (kLostCharacters), otherwise it is a warning.
+int reportLostCharacters(const std::string& path, const PreparedText& text, bool strict) {
+  if (text.lostCount == 0) return kSuccess;
+  messageAbout(path,
+               std::string(strict ? "" : "warning: ") + counted(text.lostCount, "character", "characters") +
+                   " that the ANSI code page (" + ansiCodePageName() + ") cannot hold" +
+                   (strict ? " (--strict refuses the text):" : ", which the filter replaces with '?':"));
+  for (const LostCharacter& lost : text.firstLost) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(lost.codePoint));
+    std::fprintf(stderr, "  line %zu: %s%s\n", lost.line, code, visibleCharacter(lost.codePoint).c_str());
+  }
+  if (text.lostCount > text.firstLost.size())
+    std::fprintf(stderr, "  and %zu more\n", text.lostCount - text.firstLost.size());
+  return strict ? kLostCharacters : kSuccess;
+}
+
+// Reads the CSS file that `options` name first, prepares its text and imports it into `block`.
+int importFile(const Options& options, Block& block) {
+  const std::string& path = options.operands[0];
+  PreparedText text;
+  {
+    Bytes file;
+    FileError error;
+    if (!readWholeFile(path, file, error, kTerminatorBytes)) return fileFailed(error);
+    const auto encoding = options.encoding == "ansi"    ? Encoding::Ansi
+                          : options.encoding == "utf-8" ? Encoding::Utf8
+                                                        : Encoding::Auto;
+    text = prepareCssText(std::move(file), encoding);
+  }
   if (!text.error.empty()) {
-    message(path + ": " + text.error);
+    messageAbout(path, text.error);
     return kBadDocument;
   }
-  for (const std::string& warning : text.warnings) message(path + ": warning: " + warning);
-  Block block;
+  for (const std::string& warning : text.warnings) messageAbout(path, "warning: " + warning);
+  if (const int lost = reportLostCharacters(path, text, options.strict); lost != kSuccess) return lost;
   const FilterError result = QZ_Import(nullptr, nullptr, text.bytes.data(), block.out(), nullptr, nullptr);
   if (result != FILTER_OK) return filterFailed("import", true, result);
-  document = block.contents();
   return kSuccess;
 }
 
-// Exports the export-form `document` into memory; on success `text` holds the CSS text.
-int exportDocument(const Bytes& document, Bytes& text) {
+// Exports the export-form `document` into memory: `output` holds the CSS text's
+// `byteCount` bytes.
+int exportDocument(const Bytes& document, Block& output, std::uint32_t& byteCount) {
   Block input;
-  if (!input.copyOf(document)) {
-    message("cannot allocate " + std::to_string(document.size()) + " bytes of global memory");
-    return kFileError;
-  }
-  Block output;
-  std::uint32_t byteCount = 0;
+  if (!input.copyOf(document))
+    return outOfMemory(std::to_string(document.size()) + " bytes of global memory for the document");
   const FilterError result =
       QZ_Export(input.handle(), INVALID_HANDLE_VALUE, output.out(), nullptr, &byteCount);
   if (result != FILTER_OK) return filterFailed("export", false, result);
-  text = output.contents(byteCount);
   return kSuccess;
 }
 
-int writeOutput(const std::string& path, const Bytes& bytes) {
+int writeOutput(const std::string& path, const Bytes& bytes, bool force) {
   FileError error;
-  return writeWholeFile(path, bytes, error) ? kSuccess : fileFailed(error);
+  return writeWholeFile(path, bytes, force, error) ? kSuccess : fileFailed(error);
+}
+
+int writeOutput(const std::string& path, const Block& block, bool force, std::size_t count = SIZE_MAX) {
+  FileError error;
+  return block.writeTo(path, force, error, count) ? kSuccess : fileFailed(error);
 }
 
 std::size_t countRules(const Bytes& text) {
@@ -166,23 +236,26 @@ int checkNames(const std::string& what, Bytes& document, bool skip, ExportPrevie
   if (preview.refused.empty()) return kSuccess;
   const std::size_t count = preview.refused.size();
   if (skip)
-    message(what + ": left out " + std::to_string(count) +
-            (count == 1 ? " style whose name cannot be written as a selector:"
-                        : " styles whose names cannot be written as selectors:"));
+    messageAbout(what, "left out " + counted(count, "style whose name cannot be written as a selector:",
+                                             "styles whose names cannot be written as selectors:"));
   else
-    message(what + ": " + std::to_string(count) +
-            (count == 1 ? " style name cannot be written as a selector"
-                        : " style names cannot be written as selectors") +
-            " (the export would fail with result 11; --skip-unwritable exports the others):");
-  for (const auto& name : preview.refused) {
-    std::string line = "  record " + std::to_string(name.recordNumber) + " \"" + name.name + "\": '" +
-                       std::string(1, name.refused) + "'";
-    if (name.name.rfind('}', 0) == 0)
-      line +=
-          " (likely the text after a block nested inside an at-rule such as @media or @supports, which the "
-          "reader does not nest)";
-    std::fprintf(stderr, "%s\n", line.c_str());
+    messageAbout(what, counted(count, "style name cannot be written as a selector",
+                               "style names cannot be written as selectors") +
+                           " (the export would fail with result 11; --skip-unwritable exports the others):");
+  std::size_t afterBlock = 0;
+  for (const auto& name : preview.refused) afterBlock += name.name.rfind('}', 0) == 0 ? 1 : 0;
+  if (afterBlock != 0) {
+    const std::string which = afterBlock == 1
+                                  ? std::string("the name that starts with '}' is")
+                                  : "the " + std::to_string(afterBlock) + " names that start with '}' are";
+    std::fprintf(stderr,
+                 "  %s likely the text after a block nested inside an at-rule such as @media or @supports, "
+                 "which the reader does not nest\n",
+                 which.c_str());
   }
+  for (const auto& name : preview.refused)
+    std::fprintf(stderr, "  record %zu \"%s\": '%c'\n", name.recordNumber, shownName(name.name).c_str(),
+                 name.refused);
   if (!skip) return kRefusedNames;
   document = withoutRecords(view, walk, preview.refused);
   return kSuccess;
@@ -198,7 +271,7 @@ bool readDocument(const std::string& path, Bytes& document, int& status) {
 int wrapDocument(const std::string& what, const Bytes& importForm, Bytes& exportForm) {
   std::string error;
   if (!wrapRecords(ByteView(importForm.data(), importForm.size()), exportForm, error)) {
-    message(what + ": " + error);
+    messageAbout(what, error);
     return kBadDocument;
   }
   return kSuccess;
@@ -207,35 +280,36 @@ int wrapDocument(const std::string& what, const Bytes& importForm, Bytes& export
 }  // namespace
 
 int runImport(const Options& options) {
-  Bytes document;
-  if (const int status = importFile(options.operands[0], options.encoding, document); status != kSuccess)
-    return status;
-  return writeOutput(options.operands[1], document);
+  Block document;
+  if (const int status = importFile(options, document); status != kSuccess) return status;
+  return writeOutput(options.operands[1], document, options.force);
 }
 
 int runExport(const Options& options) {
   const std::string& in = options.operands[0];
-  Bytes document, text;
+  Bytes document;
   int status = kSuccess;
   if (!readDocument(in, document, status)) return status;
   const Form form = recogniseForm(ByteView(document.data(), document.size()));
   if (form == Form::Import) {
-    message(in +
-            ": an import-form document (what import makes); export reads the export form that a host "
-            "holds: make one with 'cssfilter wrap " +
-            in + " OUT.doc', or run 'cssfilter convert' on the CSS text");
+    messageAbout(in,
+                 "an import-form document (what import makes); export reads the export form that a host "
+                 "holds: make one with 'cssfilter wrap IN.doc OUT.doc', or run 'cssfilter convert' on the "
+                 "CSS text");
     return kBadDocument;
   }
   if (form == Form::Neither) {
-    message(in +
-            ": not a style document: " + describeOtherContent(ByteView(document.data(), document.size())));
+    messageAbout(in,
+                 "not a style document: " + describeOtherContent(ByteView(document.data(), document.size())));
     return kBadDocument;
   }
   ExportPreview preview;
   if (const int check = checkNames(in, document, options.skipUnwritable, preview); check != kSuccess)
     return check;
-  if (const int exported = exportDocument(document, text); exported != kSuccess) return exported;
-  return writeOutput(options.operands[1], text);
+  Block text;
+  std::uint32_t byteCount = 0;
+  if (const int exported = exportDocument(document, text, byteCount); exported != kSuccess) return exported;
+  return writeOutput(options.operands[1], text, options.force, byteCount);
 }
 
 int runDump(const Options& options) {
@@ -248,16 +322,17 @@ int runDump(const Options& options) {
   if (options.json) {
     std::string json, error;
     if (!documentToJson(view, form, json, error)) {
-      message(in + ": " + error);
+      messageAbout(in, error);
       return kBadDocument;
     }
-    return writeOutput("-", Bytes(json.begin(), json.end()));
+    return writeOutput("-", Bytes(json.begin(), json.end()), false);
   }
   const Listing listing = listDocument(view, form);
-  std::fwrite(listing.text.data(), 1, listing.text.size(), stdout);
-  std::fflush(stdout);
+  if (const int written = writeOutput("-", Bytes(listing.text.begin(), listing.text.end()), false);
+      written != kSuccess)
+    return written;
   if (!listing.error.empty()) {
-    message(in + ": " + listing.error);
+    messageAbout(in, listing.error);
     return kBadDocument;
   }
   return kSuccess;
@@ -270,14 +345,14 @@ int runWrap(const Options& options) {
   if (!readDocument(in, importForm, status)) return status;
   const Form form = recogniseForm(ByteView(importForm.data(), importForm.size()));
   if (form != Form::Import) {
-    message(in + (form == Form::Export
-                      ? ": already an export-form document; wrap takes what import makes"
-                      : ": not a style document: " +
-                            describeOtherContent(ByteView(importForm.data(), importForm.size()))));
+    messageAbout(in, form == Form::Export
+                         ? "already an export-form document; wrap takes what import makes"
+                         : "not a style document: " +
+                               describeOtherContent(ByteView(importForm.data(), importForm.size())));
     return kBadDocument;
   }
   if (const int wrapped = wrapDocument(in, importForm, exportForm); wrapped != kSuccess) return wrapped;
-  return writeOutput(options.operands[1], exportForm);
+  return writeOutput(options.operands[1], exportForm, options.force);
 }
 
 int runBuild(const Options& options) {
@@ -287,31 +362,41 @@ int runBuild(const Options& options) {
   if (!readDocument(in, json, status)) return status;
   std::string error;
   if (!documentFromJson(std::string(json.begin(), json.end()), document, error)) {
-    message(in + ": " + error);
+    messageAbout(in, error);
     return kBadDocument;
   }
-  return writeOutput(options.operands[1], document);
+  return writeOutput(options.operands[1], document, options.force);
 }
 
 int runConvert(const Options& options) {
   const std::string& in = options.operands[0];
-  Bytes importForm, exportForm, text;
-  if (const int status = importFile(in, options.encoding, importForm); status != kSuccess) return status;
-  if (const int status = wrapDocument(in, importForm, exportForm); status != kSuccess) return status;
+  Bytes exportForm;
+  {
+    Block importForm;
+    if (const int status = importFile(options, importForm); status != kSuccess) return status;
+    if (const int status = wrapDocument(in, importForm.contents(), exportForm); status != kSuccess)
+      return status;
+  }
   ExportPreview preview;
   if (const int check = checkNames(in, exportForm, options.skipUnwritable, preview); check != kSuccess)
     return check;
-  if (const int exported = exportDocument(exportForm, text); exported != kSuccess) return exported;
-  if (const int written = writeOutput(options.operands[1], text); written != kSuccess) return written;
+  Block output;
+  std::uint32_t byteCount = 0;
+  if (const int exported = exportDocument(exportForm, output, byteCount); exported != kSuccess)
+    return exported;
+  const Bytes text = output.contents(byteCount);
+  if (const int written = writeOutput(options.operands[1], text, options.force); written != kSuccess)
+    return written;
 
   const std::size_t rules = countRules(text);
   const std::size_t refused = options.skipUnwritable ? preview.refused.size() : 0;
   const std::size_t eligible = preview.candidates - refused;
-  std::string summary = "convert: " + std::to_string(preview.records) + " records imported, " +
-                        std::to_string(rules) + (rules == 1 ? " rule" : " rules") + " exported";
   const std::size_t nothingLeft = eligible > rules ? eligible - rules : 0;
-  summary += "; skipped: " + std::to_string(preview.otherKind) + " unclassified, " + std::to_string(refused) +
-             " refused names, " + std::to_string(nothingLeft) + " with nothing left after the reduction";
+  std::string summary = counted(preview.records, "record", "records") + " imported, " +
+                        counted(rules, "rule", "rules") +
+                        " exported; skipped: " + std::to_string(preview.otherKind) + " unclassified, " +
+                        counted(refused, "refused name", "refused names") + ", " +
+                        std::to_string(nothingLeft) + " with nothing left after the reduction";
   if (preview.noName != 0) summary += ", " + std::to_string(preview.noName) + " without a name";
   if (preview.normal != 0) summary += ", 1 [NORMAL]";
   message(summary);
@@ -322,12 +407,26 @@ int runConvert(const Options& options) {
     if (in != "-" && readWholeFile(in, input, error)) {
       const std::string report =
           convertReport(std::string(input.begin(), input.end()), std::string(text.begin(), text.end()));
-      std::fwrite(report.data(), 1, report.size(), options.operands[1] == "-" ? stderr : stdout);
+      if (options.operands[1] == "-") {
+        std::fwrite(report.data(), 1, report.size(), stderr);
+      } else if (const int written = writeOutput("-", Bytes(report.begin(), report.end()), false);
+                 written != kSuccess) {
+        return written;
+      }
     } else {
-      message("convert: --report needs the input as a file");
+      message("--report needs the input as a file");
     }
   }
   return kSuccess;
+}
+
+int runCommand(const CommandSpec& command, const Options& options) {
+  commandName = command.name;
+  try {
+    return command.run(options);
+  } catch (const std::bad_alloc&) {
+    return outOfMemory("");
+  }
 }
 
 std::string versionText() {

@@ -13,6 +13,10 @@ int runConvert(const Options& options);
 int runWrap(const Options& options);
 int runBuild(const Options& options);
 
+// Runs `command`: its messages name it after the program, and running out of memory is
+// reported as such (kOutOfMemory).
+int runCommand(const CommandSpec& command, const Options& options);
+
 // "cssfilter tool 1.2.3\nlibrary 1.2.3 (/path/to/libcssfilter.so.1.2.3)".
 std::string versionText();
 

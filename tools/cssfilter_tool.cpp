@@ -18,7 +18,7 @@ using cssfilter::tool::CommandLine;
 int printed(const std::string& text) {
   const std::vector<unsigned char> bytes(text.begin(), text.end());
   cssfilter::tool::FileError error;
-  if (cssfilter::tool::writeWholeFile("-", bytes, error)) return cssfilter::tool::kSuccess;
+  if (cssfilter::tool::writeWholeFile("-", bytes, false, error)) return cssfilter::tool::kSuccess;
   std::fprintf(stderr, "cssfilter: %s: %s\n", error.path.c_str(), error.reason.c_str());
   return cssfilter::tool::kFileError;
 }
@@ -41,7 +41,10 @@ int main(int argc, char** argv) {
       case CommandLine::Action::Run:
         break;
     }
-    return line.command->run(line.options);
+    return cssfilter::tool::runCommand(*line.command, line.options);
+  } catch (const std::bad_alloc&) {
+    std::fputs("cssfilter: out of memory\n", stderr);
+    return cssfilter::tool::kOutOfMemory;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cssfilter: unexpected failure: %s\n", e.what());
     return cssfilter::tool::kFilterFailed;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "format/layout.h"
+#include "unicode.h"
 
 namespace cssfilter::tool {
 namespace {
@@ -38,34 +39,13 @@ bool allZero(const unsigned char* data, std::size_t size) {
   return true;
 }
 
-// UTF-16 units as UTF-8; nullopt when a unit is zero or a surrogate is unpaired, which a
-// JSON text cannot carry back.
-std::optional<std::string> textOfUnits(ByteView bytes, std::size_t units) {
-  std::string text;
-  for (std::size_t i = 0; i < units; ++i) {
-    const std::uint16_t unit = *bytes.readAt<std::uint16_t>(2 * i);
-    if (unit == 0) return std::nullopt;
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
-      const std::uint16_t low = *bytes.readAt<std::uint16_t>(2 * i + 2);
-      if (low >= 0xDC00 && low < 0xE000) {
-        appendUtf8(text, 0x10000 + ((std::uint32_t{unit} - 0xD800) << 10) + (low - 0xDC00));
-        ++i;
-        continue;
-      }
-    }
-    if (unit >= 0xD800 && unit < 0xE000) return std::nullopt;
-    appendUtf8(text, unit);
-  }
-  return text;
-}
-
 // A zero-padded field of `units` UTF-16 units as text, or nullopt when it is not plain
 // text followed by zeros.
 std::optional<std::string> paddedUtf16(ByteView bytes, std::size_t units) {
   std::size_t length = 0;
   while (length < units && *bytes.readAt<std::uint16_t>(2 * length) != 0) ++length;
   if (!allZero(bytes.data() + 2 * length, 2 * (units - length))) return std::nullopt;
-  return textOfUnits(bytes, length);
+  return unicode::exactUtf8FromUtf16(bytes, length);
 }
 
 // A zero-padded 8-bit field as text, each byte the character of the same number.
@@ -74,8 +54,49 @@ std::optional<std::string> paddedBytes(ByteView bytes) {
   while (length < bytes.size() && bytes.data()[length] != 0) ++length;
   if (!allZero(bytes.data() + length, bytes.size() - length)) return std::nullopt;
   std::string text;
-  for (std::size_t i = 0; i < length; ++i) appendUtf8(text, bytes.data()[i]);
+  for (std::size_t i = 0; i < length; ++i) unicode::appendUtf8(text, bytes.data()[i]);
   return text;
+}
+
+// Colour fields hold 0x00BBGGRR; a colour is written "#RRGGBB", as the listing shows it.
+bool isColourField(std::string_view name) {
+  constexpr std::string_view kColour = "Colour";
+  return name.size() > kColour.size() && name.substr(name.size() - kColour.size()) == kColour;
+}
+
+// A header field's value: a number, or "#RRGGBB" for a colour (a colour field's special
+// values above 0xFFFFFF, such as "not set", stay numbers).
+template <typename T>
+Json fieldJson(std::string_view name, T value) {
+  if (!isColourField(name) || value < 0 || static_cast<std::uint64_t>(value) > 0xFFFFFF) return value;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text = "#";
+  for (int shift : {0, 8, 16}) {
+    const auto part = (static_cast<std::uint32_t>(value) >> shift) & 0xFF;
+    text += kDigits[part >> 4];
+    text += kDigits[part & 0xF];
+  }
+  return text;
+}
+
+// The value of a hexadecimal digit, or -1.
+int hexDigit(char c) {
+  return c >= '0' && c <= '9'   ? c - '0'
+         : c >= 'a' && c <= 'f' ? c - 'a' + 10
+         : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                : -1;
+}
+
+// The number of a colour written "#RRGGBB", or nullopt.
+std::optional<std::uint32_t> colourOf(const std::string& text) {
+  if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  std::uint32_t rgb = 0;
+  for (std::size_t i = 1; i < 7; ++i) {
+    const int digit = hexDigit(text[i]);
+    if (digit < 0) return std::nullopt;
+    rgb = rgb << 4 | static_cast<std::uint32_t>(digit);
+  }
+  return (rgb >> 16) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
 }
 
 Json unusedBytes(ByteView view, std::size_t offset, std::size_t length) {
@@ -95,7 +116,8 @@ Json entryJson(ByteView record, std::size_t offset, std::uint32_t size) {
     entry["value"] = *record.read<Entry::Value>(offset);
   } else if (size == Entry::kTableDisplaySize) {
     Json cell;
-#define HOST_CELL_FIELD(Name, name, type, at) cell[#name] = *record.read<Cell::Name>(payload);
+#define HOST_CELL_FIELD(Name, name, type, at) \
+  cell[#name] = fieldJson(#name, *record.read<Cell::Name>(payload));
 #include "format/host_format.def"
     Json unused = Json::array();
 #define HOST_CELL_GAP(at, length) \
@@ -116,13 +138,13 @@ Json recordJson(ByteView record) {
   std::optional<std::string> name;
   if (nameBytes && nameLength >= 2 && nameLength % 2 == 0 &&
       *nameBytes->readAt<std::uint16_t>(nameLength - 2u) == 0)
-    name = textOfUnits(*nameBytes, nameLength / 2u - 1u);
+    name = unicode::exactUtf8FromUtf16(*nameBytes, nameLength / 2u - 1u);
   if (name)
     json["styleName"] = *name;
   else
     json["styleNameBytes"] = nameBytes ? hexBytes(nameBytes->data(), nameBytes->size()) : std::string();
 
-#define HOST_RECORD_FIELD(Name, name, type, at) json[#name] = *record.read<Header::Name>();
+#define HOST_RECORD_FIELD(Name, name, type, at) json[#name] = fieldJson(#name, *record.read<Header::Name>());
 #include "format/host_format.def"
 
   const ByteView face = *record.slice(Header::FaceName::offset, Header::FaceName::length);
@@ -187,6 +209,11 @@ class Fields {
 
   template <typename T>
   T integer(const std::string& name, const Json& value) const {
+    if (value.is_string() && isColourField(name)) {
+      const std::optional<std::uint32_t> colour = colourOf(value.get<std::string>());
+      if (!colour) refuse(where_, name + ": expected \"#RRGGBB\" or a number, got " + value.dump());
+      return static_cast<T>(*colour);
+    }
     if (!value.is_number_integer()) refuse(where_, name + ": expected an integer, got " + value.dump());
     const bool negative =
         value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() < 0;
@@ -218,12 +245,9 @@ class Fields {
     for (std::size_t i = 0; i < digits.size(); i += 2) {
       int value = 0;
       for (std::size_t k = i; k < i + 2; ++k) {
-        const char c = digits[k];
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-        if (digit < 0) refuse(where_, name + ": '" + std::string(1, c) + "' is not a hexadecimal digit");
+        const int digit = hexDigit(digits[k]);
+        if (digit < 0)
+          refuse(where_, name + ": '" + std::string(1, digits[k]) + "' is not a hexadecimal digit");
         value = value * 16 + digit;
       }
       out.push_back(static_cast<unsigned char>(value));
@@ -243,39 +267,11 @@ class Fields {
   std::set<std::string> known_;
 };
 
-// Code points of UTF-8 text (nlohmann-json has checked that it is valid).
-std::u32string codePoints(const std::string& text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1   ? lead
-                 : length == 2 ? (lead & 0x1F)
-                 : length == 3 ? (lead & 0x0F)
-                               : (lead & 0x07);
-    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out += c;
-    i += length;
-  }
-  return out;
-}
-
+// UTF-8 text as UTF-16 little-endian (nlohmann-json has checked that it is well-formed).
 Bytes utf16Of(const std::string& text) {
-  Bytes out;
-  const auto put = [&out](std::uint32_t unit) {
-    out.push_back(static_cast<unsigned char>(unit & 0xFF));
-    out.push_back(static_cast<unsigned char>(unit >> 8));
-  };
-  for (char32_t c : codePoints(text)) {
-    if (c >= 0x10000) {
-      put(0xD800 + ((c - 0x10000) >> 10));
-      put(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      put(c);
-    }
-  }
-  return out;
+  std::optional<Bytes> units = unicode::utf16FromUtf8(text);
+  if (!units) refuse("", "a text that is not UTF-8");
+  return std::move(*units);
 }
 
 // A text or byte field of fixed width, zero-padded.
@@ -289,9 +285,11 @@ void fixedField(Fields& fields, const std::string& name, bool wide, std::size_t 
     if (wide) {
       bytes = utf16Of(text);
     } else {
-      for (char32_t c : codePoints(text)) {
-        if (c == 0 || c > 0xFF) refuse(fields.where(), name + ": a character above U+00FF or a zero");
-        bytes.push_back(static_cast<unsigned char>(c));
+      const Bytes units = utf16Of(text);
+      for (std::size_t i = 0; i < units.size(); i += 2) {
+        if (units[i + 1] != 0 || units[i] == 0)
+          refuse(fields.where(), name + ": a character above U+00FF or a zero");
+        bytes.push_back(units[i]);
       }
     }
   }
@@ -590,8 +588,9 @@ Json exportFormJson(ByteView document, const ExportWalk& walk) {
     section["tag"] = span.tag;
     const std::size_t units = (span.tag & 0xFFFF) + 1;
     const ByteView name = *document.slice(span.offset + layout::NamedSection::nameOffset, 2 * units);
-    const auto text =
-        *name.readAt<std::uint16_t>(2 * units - 2) == 0 ? textOfUnits(name, units - 1) : std::nullopt;
+    const auto text = *name.readAt<std::uint16_t>(2 * units - 2) == 0
+                          ? unicode::exactUtf8FromUtf16(name, units - 1)
+                          : std::nullopt;
     if (text)
       section["name"] = *text;
     else

@@ -10,6 +10,7 @@
 
 #include "format/host_format.h"
 #include "format/layout.h"
+#include "unicode.h"
 
 namespace cssfilter::tool {
 namespace {
@@ -402,15 +403,6 @@ std::u16string nameUnits(ByteView record) {
   return units;
 }
 
-std::string utf8(const std::u16string& units) {
-  Bytes bytes;
-  for (char16_t unit : units) {
-    bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
-    bytes.push_back(static_cast<unsigned char>(unit >> 8));
-  }
-  return utf8FromUtf16(ByteView(bytes.data(), bytes.size()), units.size());
-}
-
 }  // namespace
 
 std::string pointsText(std::int64_t twips) {
@@ -424,43 +416,6 @@ std::string pointsText(std::int64_t twips) {
     text += '.';
     text += static_cast<char>('0' + hundredths / 10);
     if (hundredths % 10 != 0) text += static_cast<char>('0' + hundredths % 10);
-  }
-  return text;
-}
-
-void appendUtf8(std::string& text, std::uint32_t c) {
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (c >> 18));
-    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-std::string utf8FromUtf16(ByteView bytes, std::size_t units) {
-  std::string text;
-  const auto put = [&text](std::uint32_t c) { appendUtf8(text, c); };
-  for (std::size_t i = 0; i < units; ++i) {
-    const auto unit = bytes.readAt<std::uint16_t>(2 * i);
-    if (!unit) break;
-    if (*unit >= 0xD800 && *unit < 0xDC00 && i + 1 < units) {
-      const auto low = bytes.readAt<std::uint16_t>(2 * i + 2);
-      if (low && *low >= 0xDC00 && *low < 0xE000) {
-        put(0x10000 + ((std::uint32_t{*unit} - 0xD800) << 10) + (*low - 0xDC00));
-        ++i;
-        continue;
-      }
-    }
-    put(*unit >= 0xD800 && *unit < 0xE000 ? 0xFFFD : *unit);
   }
   return text;
 }
@@ -628,7 +583,7 @@ bool wrapRecords(ByteView document, Bytes& wrapped, std::string& error) {
     return false;
   }
   if (walk.recordCount > 0xFFFF) {
-    error = decimal(walk.recordCount) + " records are more than a style table can hold";
+    error = decimal(walk.recordCount) + " records are more than the 65535 that a style table can hold";
     return false;
   }
   const std::size_t recordBytes = walk.blockSize - walk.firstRecordOffset;
@@ -640,7 +595,8 @@ bool wrapRecords(ByteView document, Bytes& wrapped, std::string& error) {
   const std::size_t tableOffset = layout::ExportHeader::size + kSectionBytes;
   const std::size_t tableLength = kTableHeaderBytes + recordBytes;
   if (tableLength > 0xFFFFFFFFu) {
-    error = "the records are too large for a style table";
+    error = decimal(recordBytes) + " bytes of records are more than the " +
+            decimal(0xFFFFFFFFu - kTableHeaderBytes) + " that a style table can hold";
     return false;
   }
   wrapped.assign(tableOffset + kTableHeaderBytes + recordBytes, 0);
@@ -699,7 +655,7 @@ ExportPreview previewExport(ByteView document, const ExportWalk& walk) {
     // every code page keeps as they are.
     for (char16_t unit : name) {
       if (export_form::isRefusedInSelector(unit)) {
-        preview.refused.push_back({i + 1, utf8(name), static_cast<char>(unit)});
+        preview.refused.push_back({i + 1, unicode::utf8FromUtf16(name), static_cast<char>(unit)});
         break;
       }
     }

@@ -96,9 +96,5 @@ Bytes withoutRecords(ByteView document, const ExportWalk& walk, const std::vecto
 
 // The points of a twips value, exact: "11", "56.65", "-18".
 std::string pointsText(std::int64_t twips);
-// Appends the UTF-8 form of the code point `c` (below 0x110000).
-void appendUtf8(std::string& text, std::uint32_t c);
-// A UTF-16 little-endian name of `units` units as UTF-8 (unpaired surrogates as U+FFFD).
-std::string utf8FromUtf16(ByteView bytes, std::size_t units);
 
 }  // namespace cssfilter::tool

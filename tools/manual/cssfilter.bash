@@ -17,12 +17,12 @@ _cssfilter() {
   if [[ $cur == -* ]]; then
     local options
     case $command in
-      import) options='--encoding --help' ;;
-      export) options='--skip-unwritable --help' ;;
+      import) options='--encoding --strict --force --help' ;;
+      export) options='--skip-unwritable --force --help' ;;
       dump) options='--json --help' ;;
-      convert) options='--encoding --skip-unwritable --report --help' ;;
-      wrap) options='--help' ;;
-      build) options='--help' ;;
+      convert) options='--encoding --strict --skip-unwritable --report --force --help' ;;
+      wrap) options='--force --help' ;;
+      build) options='--force --help' ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     return
