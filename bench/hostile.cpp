@@ -86,7 +86,7 @@ constexpr ValueForm kValueForms[] = {
 
 // The property names of the vocabulary's table, so that a property added to it is covered.
 constexpr const char* kPropertyNames[] = {
-#define PROPERTY(id, name, text) text,
+#define PROPERTY(id, name, text, accepts) text,
 #include "vocabulary/properties.def"
 #undef PROPERTY
 };

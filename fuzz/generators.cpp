@@ -24,7 +24,7 @@ namespace {
 // ---- CSS text -------------------------------------------------------------------------------
 
 constexpr std::string_view kProperties[] = {
-#define PROPERTY(id, Name, text) text,
+#define PROPERTY(id, Name, text, accepts) text,
 #include "vocabulary/properties.def"
 #undef PROPERTY
 };

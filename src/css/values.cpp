@@ -2,6 +2,8 @@
 #include "css/values.h"
 
 #include <array>
+#include <cstdint>
+#include <string>
 
 #include "model/colour.h"
 #include "vocabulary/char_class.h"
@@ -31,7 +33,59 @@ constexpr bool isUnit(char first, char second) {
   }
 }
 
-constexpr bool inRange(ValueId k, ValueId first, ValueId last) { return k >= first && k <= last; }
+// What a property's values may be: a set of keywords and the forms a value may take
+// besides them.
+struct Accepts {
+  enum Form : std::uint8_t { kLength = 1, kInteger = 2, kColour = 4, kAnyText = 8, kText = 16 };
+  std::array<std::uint64_t, 3> keywords{};  // bit k: keyword id k
+  std::uint8_t forms = 0;
+
+  constexpr bool hasKeyword(ValueId id) const {
+    return id > value::kUnknown && id <= value::kLast &&
+           ((keywords[static_cast<std::size_t>(id) / 64] >> (id % 64)) & 1) != 0;
+  }
+  constexpr bool takesNothing() const { return forms == 0 && keywords == std::array<std::uint64_t, 3>{}; }
+  constexpr Accepts operator|(const Accepts& other) const {
+    Accepts both;
+    for (std::size_t i = 0; i < keywords.size(); ++i) both.keywords[i] = keywords[i] | other.keywords[i];
+    both.forms = static_cast<std::uint8_t>(forms | other.forms);
+    return both;
+  }
+};
+static_assert(value::kLast < 3 * 64, "every keyword has a bit");
+
+// The words of the property table's accepts column.
+namespace accepts_column {
+using namespace value;
+constexpr Accepts range(ValueId first, ValueId last) {
+  Accepts accepts;
+  for (ValueId id = first; id <= last; ++id)
+    accepts.keywords[static_cast<std::size_t>(id) / 64] |= std::uint64_t{1} << (id % 64);
+  return accepts;
+}
+template <typename... Ids>
+constexpr Accepts keywords(Ids... ids) {
+  return (range(ids, ids) | ...);
+}
+constexpr Accepts form(std::uint8_t forms) {
+  Accepts accepts;
+  accepts.forms = forms;
+  return accepts;
+}
+constexpr Accepts length = form(Accepts::kLength), integer = form(Accepts::kInteger),
+                  colour = form(Accepts::kColour), anyText = form(Accepts::kAnyText),
+                  text = form(Accepts::kText), nothing{};
+
+// Indexed by property id; id 0 names no property and takes nothing.
+constexpr std::array<Accepts, property::kLast + 1> kAccepts = {
+    nothing,
+#define PROPERTY(id, name, text, accepts) accepts,
+#include "vocabulary/properties.def"
+#undef PROPERTY
+};
+}  // namespace accepts_column
+using accepts_column::kAccepts;
+using accepts_column::nothing;
 
 }  // namespace
 
@@ -68,7 +122,8 @@ bool isColour(std::string_view text) {
 }
 
 bool isBorderStyle(std::string_view text) {
-  return inRange(foldedValueIdOf(text), value::kNone, value::kOutset);
+  // The keywords of the border style properties.
+  return kAccepts[property::kBorderTopStyle].hasKeyword(foldedValueIdOf(text));
 }
 
 int borderWidthKeyword(std::string_view text) {
@@ -80,21 +135,15 @@ int borderWidthKeyword(std::string_view text) {
 }
 
 bool isValidValue(PropertyId id, std::string_view text, ValueId& exactKeyword) {
-  using namespace property;
   exactKeyword = value::kUnknown;
+  const Accepts& accepts =
+      id > property::kNone && id <= property::kLast ? kAccepts[static_cast<std::size_t>(id)] : nothing;
   // The properties that take any text, and those that take none, need no folded copy.
-  switch (id) {
-    case kFontFamily:
-    case kTextDecoration:
-      exactKeyword = valueIdOf(text);
-      return true;
-    case kQuotes:
-      exactKeyword = valueIdOf(text);
-      return !text.empty();
-    default:
-      if (id <= kNone || id >= kFirstShorthand) return false;
-      break;
+  if (accepts.forms & (Accepts::kAnyText | Accepts::kText)) {
+    exactKeyword = valueIdOf(text);
+    return (accepts.forms & Accepts::kAnyText) != 0 || !text.empty();
   }
+  if (accepts.takesNothing()) return false;
   // Values are short but for the odd one: those fold on the stack.
   char buffer[64];
   std::string longText;
@@ -104,126 +153,12 @@ bool isValidValue(PropertyId id, std::string_view text, ValueId& exactKeyword) {
     toLowerAscii(longText);
     folded = longText;
   }
-  const ValueId k = valueIdOf(folded);
+  const ValueId keyword = valueIdOf(folded);
   // The folded text is the text itself when it has no capital letter.
-  exactKeyword = folded == text ? k : valueIdOf(text);
-
-  switch (id) {
-    case kBackgroundAttachment:
-      return k == value::kFixed || k == value::kScroll;
-    case kBackgroundColor:
-    case kBorderTopColor:
-    case kBorderRightColor:
-    case kBorderBottomColor:
-    case kBorderLeftColor:
-    case kColor:
-    case kTextDecorationColor:
-      return isColour(folded);
-    case kBorderCollapse:
-      return k == value::kCollapse || k == value::kSeparate;
-    case kBorderSpacing:
-    case kMarginTop:
-    case kMarginRight:
-    case kMarginBottom:
-    case kMarginLeft:
-    case kMaxHeight:
-    case kMaxWidth:
-    case kMinHeight:
-    case kMinWidth:
-    case kPaddingTop:
-    case kPaddingRight:
-    case kPaddingBottom:
-    case kPaddingLeft:
-    case kTextIndent:
-    case kWidth:
-      return isLength(folded);
-    case kBorderTopStyle:
-    case kBorderRightStyle:
-    case kBorderBottomStyle:
-    case kBorderLeftStyle:
-    case kOutlineStyle:
-      return inRange(k, value::kNone, value::kOutset);
-    case kBorderTopWidth:
-    case kBorderRightWidth:
-    case kBorderBottomWidth:
-    case kBorderLeftWidth:
-    case kOutlineWidth:
-      return k == value::kMedium || k == value::kThick || k == value::kThin || isLength(folded);
-    case kBottom:
-    case kHeight:
-    case kLeft:
-    case kRight:
-    case kTop:
-      return k == value::kAuto || isLength(folded);
-    case kCaptionSide:
-      return k == value::kTop || k == value::kBottom;
-    case kClear:
-      return k == value::kNone || k == value::kLeft || k == value::kRight || k == value::kBoth;
-    case kDirection:
-      return k == value::kLtr || k == value::kRtl;
-    case kDisplay:
-      return k == value::kNone || inRange(k, value::kInline, value::kRunIn) ||
-             inRange(k, value::kTable, value::kTableCaption);
-    case kEmptyCells:
-      return k == value::kShow || k == value::kHide;
-    case kFloat:
-      return k == value::kNone || k == value::kLeft || k == value::kRight;
-    case kFontSize:
-      // The size keywords are not accepted here, only numbers.
-      return isLength(folded) || isInteger(folded);
-    case kFontStyle:
-      return k == value::kItalic || k == value::kOblique || k == value::kNormal;
-    case kFontVariant:
-      return k == value::kSmallCaps || k == value::kNormal;
-    case kFontWeight:
-      return inRange(k, value::kNormal, value::kN900);
-    case kLetterSpacing:
-    case kLineHeight:
-    case kWordSpacing:
-      return k == value::kNormal || isLength(folded);
-    case kListStylePosition:
-      return k == value::kOutside || k == value::kInside;
-    case kListStyleType:
-      // Not "hebrew", nor the East Asian kinds after "georgian".
-      return k == value::kNone || inRange(k, value::kDisc, value::kUpperLatin) || k == value::kArmenian ||
-             k == value::kGeorgian;
-    case kOrphans:
-    case kWidows:
-      return isInteger(folded);
-    case kOutlineColor:
-      return k == value::kInvert || isColour(folded);
-    case kOverflow:
-      return k == value::kHidden || k == value::kAuto || k == value::kVisible || k == value::kScroll;
-    case kPageBreakAfter:
-    case kPageBreakBefore:
-      return k == value::kLeft || k == value::kRight || k == value::kAuto || k == value::kAlways ||
-             k == value::kAvoid;
-    case kPageBreakInside:
-      return k == value::kAuto || k == value::kAvoid;
-    case kPosition:
-      return k == value::kAbsolute || k == value::kFixed || k == value::kRelative || k == value::kStatic;
-    case kTableLayout:
-      return k == value::kAuto || k == value::kFixed;
-    case kTextAlign:
-      return inRange(k, value::kLeft, value::kJustify);
-    case kTextTransform:
-      return k == value::kNone || inRange(k, value::kCapitalize, value::kLowercase);
-    case kUnicodeBidi:
-      return k == value::kNormal || k == value::kBidiOverride || k == value::kEmbed;
-    case kVerticalAlign:
-      // Keywords only; a length is not accepted.
-      return inRange(k, value::kBaseline, value::kTextBottom);
-    case kVisibility:
-      return k == value::kHidden || k == value::kVisible || k == value::kCollapse;
-    case kWhiteSpace:
-      return k == value::kNormal || k == value::kNowrap || k == value::kPre;
-    case kZIndex:
-      return k == value::kAuto || isInteger(folded);
-    default:
-      // Properties the filter never reads, every shorthand (expanded before it gets here)
-      // and unknown names.
-      return false;
-  }
+  exactKeyword = folded == text ? keyword : valueIdOf(text);
+  return accepts.hasKeyword(keyword) || ((accepts.forms & Accepts::kLength) != 0 && isLength(folded)) ||
+         ((accepts.forms & Accepts::kInteger) != 0 && isInteger(folded)) ||
+         ((accepts.forms & Accepts::kColour) != 0 && isColour(folded));
 }
 
 void addDeclaration(DeclarationSink& sink, PropertyId id, std::string_view value) {

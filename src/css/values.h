@@ -27,7 +27,8 @@ class DeclarationSink {
 void addDeclaration(DeclarationSink& sink, PropertyId id, std::string_view value);
 
 // Whether property `id` accepts `text`, tested on a folded copy (ASCII letters in lower
-// case), and the keyword the text spells exactly (valueIdOf(text)). Shorthands and
+// case) against the accepts column of the property table (vocabulary/properties.def), and,
+// when it does, the keyword the text spells exactly (valueIdOf(text)). Shorthands and
 // properties the filter never reads accept nothing.
 bool isValidValue(PropertyId id, std::string_view text, ValueId& exactKeyword);
 

@@ -39,7 +39,7 @@ NameWords foldedWords(std::string_view text) {
 // arrays above rely on.
 constexpr bool propertyIdsAreDense() {
   int expected = 1;
-#define PROPERTY(id, name, text) \
+#define PROPERTY(id, name, text, accepts) \
   if (id != expected++) return false;
 #include "vocabulary/properties.def"
 #undef PROPERTY

@@ -20,7 +20,7 @@ using ValueId = int;
 namespace property {
 enum : PropertyId {
   kNone = 0,
-#define PROPERTY(id, name, text) k##name = id,
+#define PROPERTY(id, name, text, accepts) k##name = id,
 #include "vocabulary/properties.def"
 #undef PROPERTY
 };
@@ -40,7 +40,7 @@ inline constexpr ValueId kLast = 173;
 
 // The names of properties 1, 2, 3 ... and the texts of keywords 1, 2, 3 ..., in id order.
 inline constexpr std::array<std::string_view, property::kLast> kPropertyNames = {
-#define PROPERTY(id, name, text) text,
+#define PROPERTY(id, name, text, accepts) text,
 #include "vocabulary/properties.def"
 #undef PROPERTY
 };
