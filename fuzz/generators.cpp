@@ -10,13 +10,34 @@
 
 namespace cssfilter::fuzz {
 
+std::uint8_t Choices::nextByte() {
+  if (at_ < bytes_.size()) return bytes_[at_++];
+  ++at_;
+  if (source_ == nullptr) return 0;
+  const std::uint8_t byte = source_->next();
+  drawn_->push_back(byte);
+  return byte;
+}
+
 std::uint32_t Choices::below(std::uint32_t n) {
   if (n <= 1) return 0;
   const std::size_t width = n <= 0x100 ? 1 : n <= 0x10000 ? 2 : 4;
   std::uint32_t value = 0;
-  for (std::size_t i = 0; i < width; ++i)
-    value |= static_cast<std::uint32_t>(at_ < bytes_.size() ? bytes_[at_++] : 0) << (8 * i);
+  for (std::size_t i = 0; i < width; ++i) value |= static_cast<std::uint32_t>(nextByte()) << (8 * i);
   return value % n;
+}
+
+Choices Choices::block(std::size_t bytes) {
+  if (source_ == nullptr) {
+    const std::size_t from = std::min(at_, bytes_.size());
+    at_ += bytes;
+    return Choices(bytes_.subspan(from, std::min(bytes, bytes_.size() - from)));
+  }
+  Choices part(std::span<const std::uint8_t>{});
+  part.own_.resize(bytes);
+  for (std::uint8_t& byte : part.own_) byte = nextByte();
+  part.bytes_ = part.own_;
+  return part;
 }
 
 namespace {
@@ -77,28 +98,36 @@ constexpr std::string_view kBlanks[] = {"", " ", "  ", "\t", "\r\n", "\n", "\f",
 
 class CssGrammar {
  public:
-  explicit CssGrammar(Choices& choices) : c_(choices) {}
-
-  std::string sheet() {
-    for (std::uint32_t n = 1 + c_.below(12); n > 0; --n) {
+  // Each statement draws from a block of its own; the head decides how long the sheet
+  // may grow.
+  std::string sheet(Choices& head, Choices& statements) {
+    // Now and then a long sheet, whose declarations and selectors outgrow the first
+    // pieces of memory the reader sets aside for them.
+    const bool longSheet = head.oneIn(50);
+    for (std::size_t n = 0; n < 2500; ++n) {
+      Choices part = statements.block(kStatementBytes);
+      // Zero bytes end the sheet; otherwise it has a first statement nearly always.
+      if (n == 0 ? part.below(256) == 0 : longSheet ? part.below(1024) == 0 : part.below(64) < 8) break;
+      c_ = &part;
       statement();
       blank();
     }
+    c_ = nullptr;
     return std::move(out_);
   }
 
  private:
-  void blank() { out_ += c_.pick(kBlanks); }
+  void blank() { out_ += c_->pick(kBlanks); }
   void put(std::string_view text) { out_ += text; }
   // A name with its letters' case changed now and then.
   void word(std::string_view text) {
-    if (!c_.oneIn(6)) return put(text);
+    if (!c_->oneIn(6)) return put(text);
     for (const char ch : text)
-      out_ += ch >= 'a' && ch <= 'z' && c_.oneIn(2) ? static_cast<char>(ch - 32) : ch;
+      out_ += ch >= 'a' && ch <= 'z' && c_->oneIn(2) ? static_cast<char>(ch - 32) : ch;
   }
 
   void statement() {
-    switch (c_.below(10)) {
+    switch (c_->below(10)) {
       case 0:
       case 1:
       case 2:
@@ -110,7 +139,7 @@ class CssGrammar {
       case 6:
         return comment();
       case 7:
-        return put(c_.pick({"<!--", "-->", "}", "{", ";", "@", "\\"}));
+        return put(c_->pick({"<!--", "-->", "}", "{", ";", "@", "\\"}));
       case 8:
         return junk();
       default:
@@ -123,69 +152,63 @@ class CssGrammar {
     blank();
     put("{");
     block();
-    if (!c_.oneIn(12)) put("}");
+    if (!c_->oneIn(12)) put("}");
   }
 
   void block() {
-    for (std::uint32_t n = c_.below(8); n > 0; --n) {
+    for (std::uint32_t n = c_->below(8); n > 0; --n) {
       blank();
       declaration();
-      if (n > 1 || c_.oneIn(2)) put(c_.oneIn(10) ? ";;" : ";");
+      if (n > 1 || c_->oneIn(2)) put(c_->oneIn(10) ? ";;" : ";");
     }
     blank();
   }
 
   void selectors() {
-    for (std::uint32_t n = 1 + c_.below(3); n > 0; --n) {
+    for (std::uint32_t n = 1 + c_->below(3); n > 0; --n) {
       selector();
-      if (n > 1) put(c_.pick({",", ", ", " ,", ",,"}));
+      if (n > 1) put(c_->pick({",", ", ", " ,", ",,"}));
     }
   }
 
   void selector() {
-    switch (c_.below(12)) {
+    const std::uint32_t kind = c_->below(12);
+    switch (kind) {
       case 0:
-        return word(c_.pick(kElements));
-      case 1:
-        put(".");
-        return name();
-      case 2:
-        word(c_.pick(kElements));
-        put(".");
-        return name();
-      case 3:
-        put("#");
-        return name();
-      case 4:
-        word(c_.pick(kElements));
-        put("#");
+        return word(c_->pick(kElements));
+      case 1:  // .class
+      case 2:  // element.class
+      case 3:  // #id
+      case 4:  // element#id
+        if (kind % 2 == 0) word(c_->pick(kElements));
+        put(kind <= 2 ? "." : "#");
         return name();
       case 5:
         put("*");
-        if (c_.oneIn(2)) {
+        if (c_->oneIn(2)) {
           put(".");
           name();
         }
         return;
       case 6:
-        word(c_.pick(kElements));
-        put(c_.pick({" ", " > ", "+", " ~ "}));
+        word(c_->pick(kElements));
+        put(c_->pick({" ", " > ", "+", " ~ "}));
         return selector();
       case 7:
-        word(c_.pick(kElements));
-        return put(c_.pick({":hover", "::first-line", ":first-child", "[href]", "[a=\"b\"]"}));
+        word(c_->pick(kElements));
+        return put(c_->pick({":hover", "::first-line", ":first-child", "[href]", "[a=\"b\"]"}));
       case 8:
-        return put(c_.pick({"\\31 23", "a\\{b", "p\xe9", "\xc3\xa9t\xc3\xa9", "My Heading", "a/b", "x@y"}));
+        return put(c_->pick({"\\31 23", "a\\{b", "p\xe9", "\xc3\xa9t\xc3\xa9", "My Heading", "a/b", "x@y"}));
       case 9:
-        return put(std::string(1 + c_.below(300), static_cast<char>('a' + c_.below(26))));
+        return put(std::string(1 + c_->below(300), static_cast<char>('a' + c_->below(26))));
       default:
         return name();
     }
   }
 
   void name() {
-    for (std::uint32_t n = 1 + c_.below(10); n > 0; --n) {
-      const std::uint32_t k = c_.below(40);
+    for (std::uint32_t n = 1 + c_->below(10); n > 0; --n) {
+      const std::uint32_t k = c_->below(40);
       out_ += k < 26   ? static_cast<char>('a' + k)
               : k < 30 ? static_cast<char>('0' + k - 26)
                        : "-_A\xe9Z\x80\\ \"'"[k - 30];
@@ -193,112 +216,112 @@ class CssGrammar {
   }
 
   void declaration() {
-    if (c_.oneIn(8))
-      word(c_.pick(kShorthands));
-    else if (c_.oneIn(20))
+    if (c_->oneIn(8))
+      word(c_->pick(kShorthands));
+    else if (c_->oneIn(20))
       name();
     else
-      word(c_.pick(kProperties));
-    if (c_.oneIn(20)) return;  // no colon at all
+      word(c_->pick(kProperties));
+    if (c_->oneIn(20)) return;  // no colon at all
     blank();
     put(":");
     blank();
-    for (std::uint32_t n = 1 + c_.below(4); n > 0; --n) {
+    for (std::uint32_t n = 1 + c_->below(4); n > 0; --n) {
       value();
-      if (n > 1) put(c_.pick({" ", ", ", ",", " / "}));
+      if (n > 1) put(c_->pick({" ", ", ", ",", " / "}));
     }
-    if (c_.oneIn(8)) put(c_.pick({" !important", "!important", "! important", " !IMPORTANT", " !imp"}));
-    if (c_.oneIn(10)) blank();
+    if (c_->oneIn(8)) put(c_->pick({" !important", "!important", "! important", " !IMPORTANT", " !imp"}));
+    if (c_->oneIn(10)) blank();
   }
 
   void number() {
-    if (c_.oneIn(4)) put(c_.pick({"-", "+"}));
-    switch (c_.below(6)) {
+    if (c_->oneIn(4)) put(c_->pick({"-", "+"}));
+    switch (c_->below(6)) {
       case 0:
-        out_ += std::to_string(c_.below(100));
+        out_ += std::to_string(c_->below(100));
         break;
       case 1:
-        out_ += std::to_string(c_.u16());
+        out_ += std::to_string(c_->u16());
         break;
       case 2:
-        out_ += std::to_string(c_.below(50));
+        out_ += std::to_string(c_->below(50));
         put(".");
-        out_ += std::to_string(c_.below(1000));
+        out_ += std::to_string(c_->below(1000));
         break;
       case 3:
         put(".");
-        out_ += std::to_string(c_.below(100));
+        out_ += std::to_string(c_->below(100));
         break;
       case 4:
-        put(c_.pick({"1e3", "99999999999", "0.0001", "1.", "00012", "3.4028236e38", "-0"}));
+        put(c_->pick({"1e3", "99999999999", "0.0001", "1.", "00012", "3.4028236e38", "-0"}));
         break;
       default:
-        out_ += std::to_string(c_.u32());
+        out_ += std::to_string(c_->u32());
         break;
     }
   }
 
   void value() {
-    switch (c_.below(12)) {
+    switch (c_->below(12)) {
       case 0:
       case 1:
         number();
-        return put(c_.pick(kUnits));
+        return put(c_->pick(kUnits));
       case 2:
-        return word(c_.oneIn(2) ? c_.pick(kKeywords) : c_.pick(kCommonKeywords));
+        return word(c_->oneIn(2) ? c_->pick(kKeywords) : c_->pick(kCommonKeywords));
       case 3:
-        return word(c_.pick(kColourNames));
+        return word(c_->pick(kColourNames));
       case 4: {
         put("#");
-        for (std::uint32_t n = c_.pick<std::uint32_t>({3, 6, 3, 6, 1, 8}); n > 0; --n)
-          out_ += "0123456789abcdefABCDEFg"[c_.below(23)];
+        for (std::uint32_t n = c_->pick<std::uint32_t>({3, 6, 3, 6, 1, 8}); n > 0; --n)
+          out_ += "0123456789abcdefABCDEFg"[c_->below(23)];
         return;
       }
       case 5: {
-        put(c_.pick({"rgb(", "RGB(", "rgb( "}));
+        put(c_->pick({"rgb(", "RGB(", "rgb( "}));
         for (int i = 0; i < 3; ++i) {
           number();
-          if (c_.oneIn(3)) put("%");
-          if (i < 2) put(c_.pick({",", ", ", " "}));
+          if (c_->oneIn(3)) put("%");
+          if (i < 2) put(c_->pick({",", ", ", " "}));
         }
-        return put(c_.pick({")", "", " )"}));
+        return put(c_->pick({")", "", " )"}));
       }
       case 6:
-        return put(c_.pick(kFamilies));
+        return put(c_->pick(kFamilies));
       case 7: {
-        const char quote = c_.oneIn(2) ? '"' : '\'';
+        const char quote = c_->oneIn(2) ? '"' : '\'';
         out_ += quote;
         name();
-        if (!c_.oneIn(5)) out_ += c_.oneIn(4) ? static_cast<char>(quote ^ ('"' ^ '\'')) : quote;
+        if (!c_->oneIn(5)) out_ += c_->oneIn(4) ? static_cast<char>(quote ^ ('"' ^ '\'')) : quote;
         return;
       }
       case 8:
-        return put(c_.pick({"inherit", "auto", "none", "url(x.png)", "url('a b')", "attr(x)", "\\41 rial"}));
+        return put(c_->pick({"inherit", "auto", "none", "url(x.png)", "url('a b')", "attr(x)", "\\41 rial"}));
       case 9:
         return junk();
       default:
         number();
-        return put(c_.pick({"pt", "px", "%", "em"}));
+        return put(c_->pick({"pt", "px", "%", "em"}));
     }
   }
 
   void atRule() {
-    switch (c_.below(7)) {
+    switch (c_->below(7)) {
       case 0:
         put("@media ");
-        put(c_.pick({"screen", "print", "all and (min-width: 10px)"}));
+        put(c_->pick({"screen", "print", "all and (min-width: 10px)"}));
         put(" {");
         rule();
-        return put(c_.oneIn(4) ? "" : "}");
+        return put(c_->oneIn(4) ? "" : "}");
       case 1:
-        return put(c_.pick({"@import \"a.css\";", "@import url(b.css) screen;", "@charset \"utf-8\";"}));
+        return put(c_->pick({"@import \"a.css\";", "@import url(b.css) screen;", "@charset \"utf-8\";"}));
       case 2:
         put("@font-face {");
         block();
         return put("}");
       case 3:
         put("@page");
-        put(c_.pick({"", " :first", " :left"}));
+        put(c_->pick({"", " :first", " :left"}));
         put(" {");
         block();
         return put("}");
@@ -309,7 +332,7 @@ class CssGrammar {
       case 5:
         put("@");
         name();
-        return put(c_.pick({";", " x;", " {}", " { p { color: red } }", ""}));
+        return put(c_->pick({";", " x;", " {}", " { p { color: red } }", ""}));
       default:
         put("@namespace svg url(x);");
         return;
@@ -318,26 +341,29 @@ class CssGrammar {
 
   void comment() {
     put("/*");
-    if (c_.oneIn(3)) name();
-    put(c_.pick({"", "{ p: q }", "*", "/*", "'"}));
-    if (!c_.oneIn(10)) put("*/");
+    if (c_->oneIn(3)) name();
+    put(c_->pick({"", "{ p: q }", "*", "/*", "'"}));
+    if (!c_->oneIn(10)) put("*/");
   }
 
   void junk() {
-    for (std::uint32_t n = 1 + c_.below(12); n > 0; --n) {
-      const std::uint8_t b = c_.byte();
+    // Now and then a long sheet, whose declarations and selectors outgrow the first
+    // pieces of memory the reader sets aside for them.
+    for (std::uint32_t n = c_->oneIn(50) ? 200 + c_->below(2000) : 1 + c_->below(12); n > 0; --n) {
+      const std::uint8_t b = c_->byte();
       // A zero byte ends the text early; rare, so that the rest is usually read.
-      out_ += static_cast<char>(b == 0 && !c_.oneIn(8) ? ' ' : b);
+      out_ += static_cast<char>(b == 0 && !c_->oneIn(8) ? ' ' : b);
     }
   }
 
-  Choices& c_;
+  Choices* c_ = nullptr;
   std::string out_;
 };
 
-// The 8-bit text as UTF-16 behind a byte-order mark: each byte as its own unit, now and
-// then a unit beyond Latin-1 (a euro sign, a CJK character, a lone surrogate half).
-std::string asUtf16(std::string_view text, bool bigEndian, Choices& c) {
+// The 8-bit text as UTF-16 behind a byte-order mark: each byte as its own unit, and after
+// every so many of them a unit beyond Latin-1 (a euro sign, a CJK character, a lone
+// surrogate half), all decided by the head.
+std::string asUtf16(std::string_view text, bool bigEndian, Choices& head) {
   std::string out;
   const auto unit = [&](std::uint16_t u) {
     const char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
@@ -346,12 +372,14 @@ std::string asUtf16(std::string_view text, bool bigEndian, Choices& c) {
     else
       out += low, out += high;
   };
+  const std::uint32_t every = head.oneIn(2) ? 2 + head.below(100) : 0;
+  const std::uint16_t wide = head.pick<std::uint16_t>({0x20AC, 0x4E2D, 0xD800, 0xDC00, 0x0100});
   unit(0xFEFF);
-  for (const char ch : text) {
-    unit(static_cast<unsigned char>(ch));
-    if (c.oneIn(64)) unit(c.pick<std::uint16_t>({0x20AC, 0x4E2D, 0xD800, 0xDC00, 0x0100}));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unit(static_cast<unsigned char>(text[i]));
+    if (every != 0 && i % every == every - 1) unit(wide);
   }
-  if (c.oneIn(8)) out.pop_back();  // an odd number of bytes
+  if (head.oneIn(8)) out.pop_back();  // an odd number of bytes
   return out;
 }
 
@@ -427,7 +455,8 @@ struct Flaws {
 
 // One record: header, name, trailing bytes; its size and name length true unless the
 // document is malformed and the draw says otherwise.
-Bytes record(Choices& c, Flaws& flaw, std::uint32_t position, std::uint32_t count, bool refusedName) {
+Bytes record(Choices& c, bool malformed, std::uint32_t position, std::uint32_t count, bool refusedName) {
+  Flaws flaw{c, malformed};
   Bytes r(Header::size, 0);
   write<Header::StyleKind>(r, 0, field16(c, {1, 2, 1, 2, 0, 3}));
   std::int16_t parent = static_cast<std::int16_t>(c.below(count + 2));
@@ -521,7 +550,20 @@ Bytes record(Choices& c, Flaws& flaw, std::uint32_t position, std::uint32_t coun
 }
 
 // The export form: the header, the named sections or fixed-size entries, the style table.
-Bytes exportForm(Choices& c) {
+// The record blocks of a document, up to `most` of them: a block holds a record while its
+// first draw of `of` values is `stop` or more, so zero bytes end the list.
+std::vector<Choices> recordBlocks(Choices& records, std::uint32_t stop, std::uint32_t of, std::size_t most) {
+  std::vector<Choices> blocks;
+  while (blocks.size() < most) {
+    Choices part = records.block(kRecordBytes);
+    if (part.below(of) < stop) break;
+    blocks.push_back(std::move(part));
+  }
+  return blocks;
+}
+
+// The head decides everything but the records, which come from their own blocks.
+Bytes exportForm(Choices& c, Choices& records) {
   Flaws flaw{c, c.oneIn(3)};
   Bytes d;
   const std::uint16_t version = flaw.malformed ? field16(c, {1000, 900, 1400, 899, 1401, 0})
@@ -560,8 +602,12 @@ Bytes exportForm(Choices& c) {
 
   const std::size_t table = d.size();
   d.resize(table + 48, 0);
-  // Now and then enough styles that the text is delivered in several writes.
-  const std::uint32_t count = c.oneIn(6) ? 20 + c.below(100) : c.below(7);
+  // Now and then enough styles that the text is delivered in several writes, or that a
+  // memory export's block grows past 64 KiB.
+  std::vector<Choices> blocks = c.oneIn(6)     ? recordBlocks(records, 1, 64, 2000)
+                                : c.oneIn(100) ? recordBlocks(records, 1, 1024, 2000)
+                                               : recordBlocks(records, 16, 64, 2000);
+  const auto count = static_cast<std::uint32_t>(blocks.size());
   // Now and then one style whose name cannot be a selector.
   const std::uint32_t refused = c.oneIn(12) ? 1 + c.below(count) : 0;
   std::uint16_t base = 40, extraA = 0, extraB = 0;
@@ -569,9 +615,8 @@ Bytes exportForm(Choices& c) {
     base = static_cast<std::uint16_t>(40 + c.below(12)), extraA = static_cast<std::uint16_t>(c.below(6)),
     extraB = static_cast<std::uint16_t>(c.below(6));
   d.resize(table + 8 + base + extraA + extraB, 0);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    append(d, record(c, flaw, i + 1, count, i + 1 == refused));
-  }
+  for (std::uint32_t i = 0; i < count; ++i)
+    append(d, record(blocks[i], flaw.malformed, i + 1, count, i + 1 == refused));
   set32(d, table + 4, c.oneIn(10) ? c.below(60) : static_cast<std::uint32_t>(d.size() - table));
   set16(d, table + 8, flaw.oneIn(10) ? c.u16() : base);
   set16(d, table + 36, extraA);
@@ -586,14 +631,13 @@ Bytes exportForm(Choices& c) {
 }
 
 // The import form, which the export refuses (by its version or its shape).
-Bytes importForm(Choices& c) {
+Bytes importForm(Choices& c, Choices& records) {
   Bytes d;
-  Flaws flaw{c, c.oneIn(3)};
-  const std::uint32_t count = c.below(4);
+  const bool malformed = c.oneIn(3);
+  std::vector<Choices> blocks = recordBlocks(records, 16, 64, 8);
+  const auto count = static_cast<std::uint32_t>(blocks.size());
   d.resize(16, 0);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    append(d, record(c, flaw, i + 1, count, false));
-  }
+  for (std::uint32_t i = 0; i < count; ++i) append(d, record(blocks[i], malformed, i + 1, count, false));
   if (c.oneIn(3)) append(d, Bytes(1401));  // a block large enough to read as version > 1400
   set32(d, 0, static_cast<std::uint32_t>(d.size()));
   set32(d, 4, 16);
@@ -605,24 +649,26 @@ Bytes importForm(Choices& c) {
 }  // namespace
 
 std::string generatedCss(Choices& choices) {
-  const std::uint32_t form = choices.below(10);
-  std::string text = CssGrammar(choices).sheet();
-  if (form == 8) return asUtf16(text, false, choices);
-  if (form == 9) return asUtf16(text, true, choices);
+  Choices head = choices.block(kCssHeadBytes);
+  const std::uint32_t form = head.below(10);
+  std::string text = CssGrammar().sheet(head, choices);
+  if (form == 8) return asUtf16(text, false, head);
+  if (form == 9) return asUtf16(text, true, head);
   return text;
 }
 
 std::vector<std::uint8_t> generatedDocument(Choices& choices) {
-  switch (choices.below(16)) {
+  Choices head = choices.block(kDocumentHeadBytes);
+  switch (head.below(16)) {
     case 14:
-      return importForm(choices);
+      return importForm(head, choices);
     case 15: {
-      Bytes loose(choices.below(64));
-      for (auto& b : loose) b = choices.byte();
+      Bytes loose(head.below(64));
+      for (auto& b : loose) b = head.byte();
       return loose;
     }
     default:
-      return exportForm(choices);
+      return exportForm(head, choices);
   }
 }
 

@@ -16,6 +16,7 @@
 // A difference is shrunk (the generator's bytes first, then the input itself), printed,
 // saved to the --save folder, and the program exits with 1. Exit code 2 is a usage error.
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -558,39 +559,54 @@ struct Random {
   }
 };
 
-Bytes randomBytes(std::uint64_t seed, std::size_t n) {
-  Random r{seed};
-  Bytes bytes(n);
-  for (std::size_t i = 0; i < n; i += 8) {
-    const std::uint64_t v = r.next();
-    std::memcpy(bytes.data() + i, &v, std::min<std::size_t>(8, n - i));
+// The generators' bytes, drawn as they are needed.
+class RandomBytes : public cssfilter::fuzz::ByteSource {
+ public:
+  explicit RandomBytes(std::uint64_t seed) : random_{seed} {}
+  std::uint8_t next() override {
+    if (left_ == 0) word_ = random_.next(), left_ = 8;
+    --left_;
+    return static_cast<std::uint8_t>(word_ >> (8 * left_));
   }
-  return bytes;
-}
 
-// The case the generator makes of `choices`: the call's options first, then the input.
-// `used`, when given, receives how many of the bytes the generator read.
-Case generatedCase(Kind kind, const Bytes& choiceBytes, std::size_t* used = nullptr) {
-  Choices choices(choiceBytes);
+ private:
+  Random random_;
+  std::uint64_t word_ = 0;
+  int left_ = 0;
+};
+
+// The call's options come from a block of their own ahead of the input's bytes.
+constexpr std::size_t kOptionBytes = 8;
+
+// The case the generator makes of `choices`: the call's options, then the input.
+Case generatedCase(Kind kind, Choices& choices) {
+  Choices options = choices.block(kOptionBytes);
   Case c;
   c.kind = kind;
   if (kind == Kind::Import) {
-    if (choices.oneIn(50)) c.options |= kNoDocumentOut;
-    if (choices.oneIn(200)) c.options |= kNoText;
+    if (options.oneIn(50)) c.options |= kNoDocumentOut;
+    if (options.oneIn(200)) c.options |= kNoText;
     const std::string text = cssfilter::fuzz::generatedCss(choices);
     c.input.assign(text.begin(), text.end());
   } else {
-    if (choices.oneIn(2)) {
+    if (options.oneIn(2)) {
       c.options |= kToFile;
-      if (choices.oneIn(3)) {
-        c.fileBytesBefore = static_cast<std::uint16_t>(choices.below(9000));
-        c.filePosition = static_cast<std::uint16_t>(choices.below(c.fileBytesBefore + 1u));
+      if (options.oneIn(3)) {
+        c.fileBytesBefore = static_cast<std::uint16_t>(options.below(9000));
+        c.filePosition = static_cast<std::uint16_t>(options.below(c.fileBytesBefore + 1u));
       }
     }
-    if (choices.oneIn(30)) c.options |= kNoTextOut;
-    if (choices.oneIn(10)) c.options |= kNoByteCount;
+    if (options.oneIn(30)) c.options |= kNoTextOut;
+    if (options.oneIn(10)) c.options |= kNoByteCount;
     c.input = cssfilter::fuzz::generatedDocument(choices);
   }
+  return c;
+}
+
+// The case made of these bytes; `used`, when given, receives how many of them it read.
+Case generatedCase(Kind kind, const Bytes& bytes, std::size_t* used = nullptr) {
+  Choices choices(bytes);
+  Case c = generatedCase(kind, choices);
   if (used != nullptr) *used = choices.used();
   return c;
 }
@@ -687,7 +703,8 @@ std::string describe(const Case& c) {
     if (c.options & kNoByteCount) out << ", null byte count";
     out << ", document of " << c.input.size() << " bytes (a line like the one before it is a *):";
     bool repeated = false;
-    for (std::size_t line = 0; line < c.input.size(); line += 16) {
+    constexpr std::size_t kShown = 4096;  // the rest is in the saved file
+    for (std::size_t line = 0; line < c.input.size() && line < kShown; line += 16) {
       const std::size_t end = std::min(line + 16, c.input.size());
       if (line >= 16 && end == line + 16 &&
           std::equal(c.input.begin() + static_cast<std::ptrdiff_t>(line),
@@ -707,6 +724,7 @@ std::string describe(const Case& c) {
         out << hex;
       }
     }
+    if (c.input.size() > kShown) out << "\n  ... (" << c.input.size() - kShown << " bytes more)";
   } else {
     out << ", record size " << printable(c.input, 0, 4);
   }
@@ -736,51 +754,80 @@ class Comparison {
   std::size_t lastWrites() const { return lastWrites_; }
   std::uint16_t lastCode() const { return lastCode_; }
 
-  // Deletes pieces of `bytes`, halving their length, and then lowers single bytes, while
-  // `stillDiffers` holds; at most `budget` tries.
-  static void shrink(Bytes& bytes, const std::function<bool(const Bytes&)>& stillDiffers, int budget,
-                     bool lower) {
-    for (std::size_t piece = std::max<std::size_t>(bytes.size() / 2, 1); piece >= 1 && budget > 0;
-         piece /= 2) {
-      for (std::size_t at = 0; at < bytes.size() && budget > 0;) {
+  using StillDiffers = std::function<bool(const Bytes&)>;
+
+  // Takes out pieces of `bytes` of `unit` bytes or a multiple, lying at `base` plus a
+  // multiple of `unit`, halving their length down to one unit, while `stillDiffers`
+  // holds; each try costs one of `budget`.
+  static void removePieces(Bytes& bytes, const StillDiffers& stillDiffers, int& budget, std::size_t base = 0,
+                           std::size_t unit = 1) {
+    if (bytes.size() <= base) return;
+    const std::size_t units = (bytes.size() - base + unit - 1) / unit;
+    for (std::size_t piece = std::max<std::size_t>(units / 2, 1); budget > 0; piece /= 2) {
+      for (std::size_t at = base; at < bytes.size() && budget > 0;) {
         Bytes candidate = bytes;
-        candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(at),
-                        candidate.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + piece)));
+        candidate.erase(
+            candidate.begin() + static_cast<std::ptrdiff_t>(at),
+            candidate.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + piece * unit)));
         --budget;
         if (stillDiffers(candidate))
           bytes = std::move(candidate);
         else
-          at += piece;
+          at += piece * unit;
       }
       if (piece == 1) break;
     }
-    for (std::size_t at = 0; lower && at < bytes.size() && budget > 0; ++at) {
-      if (bytes[at] == 0) continue;
-      Bytes candidate = bytes;
-      candidate[at] = 0;
-      --budget;
-      if (stillDiffers(candidate)) bytes = std::move(candidate);
+  }
+
+  // Zeroes pieces of `bytes`, halving their length, while `stillDiffers` holds: to a
+  // generator a zero is its plainest decision, and in a document a zero field is plain.
+  static void zeroPieces(Bytes& bytes, const StillDiffers& stillDiffers, int& budget) {
+    for (std::size_t piece = std::max<std::size_t>(bytes.size() / 2, 1); budget > 0; piece /= 2) {
+      for (std::size_t at = 0; at < bytes.size() && budget > 0; at += piece) {
+        const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto to = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + piece));
+        if (std::all_of(from, to, [](std::uint8_t b) { return b == 0; })) continue;
+        Bytes candidate = bytes;
+        std::fill(candidate.begin() + (from - bytes.begin()), candidate.begin() + (to - bytes.begin()), 0);
+        --budget;
+        if (stillDiffers(candidate)) bytes = std::move(candidate);
+      }
+      if (piece == 1) break;
     }
   }
 
-  // The smallest case found that still shows a difference.
+  // The smallest case found that still shows a difference. A generated case first loses
+  // whole statements or records (the blocks of its bytes) and has the rest of its
+  // decisions made plain; then the input itself loses what it can.
   Case shrunk(Case c, std::optional<Bytes> choices) {
+    int budget = 4000;
     if (choices) {
       std::size_t used = 0;
       generatedCase(c.kind, *choices, &used);
       choices->resize(used);  // the bytes past these were never read
-      shrink(
-          *choices, [&](const Bytes& b) { return differs(generatedCase(c.kind, b)); }, 3000, true);
+      // Other bytes may make a larger input; only a case no larger than the last is kept.
+      std::size_t inputBytes = c.input.size();
+      const StillDiffers smaller = [&](const Bytes& b) {
+        const Case candidate = generatedCase(c.kind, b);
+        if (candidate.input.size() > inputBytes || !differs(candidate)) return false;
+        inputBytes = candidate.input.size();
+        return true;
+      };
+      const bool css = c.kind == Kind::Import;
+      removePieces(
+          *choices, smaller, budget,
+          kOptionBytes + (css ? cssfilter::fuzz::kCssHeadBytes : cssfilter::fuzz::kDocumentHeadBytes),
+          css ? cssfilter::fuzz::kStatementBytes : cssfilter::fuzz::kRecordBytes);
+      zeroPieces(*choices, smaller, budget);
       c = generatedCase(c.kind, *choices);
     }
-    shrink(
-        c.input,
-        [&](const Bytes& b) {
-          Case smaller = c;
-          smaller.input = b;
-          return differs(smaller);
-        },
-        3000, c.kind == Kind::Export);
+    const StillDiffers smaller = [&](const Bytes& b) {
+      Case candidate = c;
+      candidate.input = b;
+      return differs(candidate);
+    };
+    removePieces(c.input, smaller, budget);
+    if (c.kind == Kind::Export) zeroPieces(c.input, smaller, budget);
     return c;
   }
 
@@ -814,6 +861,13 @@ int report(Comparison& comparison, const Case& found, std::optional<Bytes> choic
   return 1;
 }
 
+// A whole decimal number, all of `text`.
+template <typename T>
+bool number(std::string_view text, T& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -828,10 +882,10 @@ int main(int argc, char** argv) {
       refPath = argv[++i];
     else if (arg == "--new" && hasValue)
       newPath = argv[++i];
-    else if (arg == "--cases" && hasValue)
-      cases = std::strtol(argv[++i], nullptr, 10);
-    else if (arg == "--seed" && hasValue)
-      seed = std::strtoull(argv[++i], nullptr, 10);
+    else if (arg == "--cases" && hasValue && number(argv[++i], cases))
+      continue;
+    else if (arg == "--seed" && hasValue && number(argv[++i], seed))
+      continue;
     else if (arg == "--save" && hasValue)
       saveFolder = argv[++i];
     else if (arg == "--css" && hasValue)
@@ -908,8 +962,11 @@ int main(int argc, char** argv) {
     for (long i = 0; i < cases; ++i) {
       const std::uint64_t caseSeed =
           seed * 0x100000001B3ull + static_cast<std::uint64_t>(i) * 2 + (kind == Kind::Export);
-      const Bytes choices = randomBytes(caseSeed, 4096);
-      if (check(generatedCase(kind, choices), choices,
+      RandomBytes random(caseSeed);
+      Bytes drawn;
+      Choices choices(random, drawn);
+      const Case c = generatedCase(kind, choices);
+      if (check(c, drawn,
                 std::string("generated ") + kindName(kind) + " case " + std::to_string(i) + " of seed " +
                     std::to_string(seed)))
         return 1;
