@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "tool_files.h"
+
 namespace cssfilter::tool {
 namespace {
 
@@ -72,7 +74,8 @@ CommandLine parseCommand(const CommandSpec& command, const std::vector<std::stri
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const OptionSpec* option = startsWith(argument, "--") ? findOption(command, name) : nullptr;
-    if (option == nullptr) return usageError(&command, "unknown option '" + argument.substr(0, equals) + "'");
+    if (option == nullptr)
+      return usageError(&command, "unknown option '" + shownName(argument.substr(0, equals)) + "'");
     std::string value;
     const std::string* given = nullptr;
     if (equals != std::string::npos) {
@@ -88,7 +91,7 @@ CommandLine parseCommand(const CommandSpec& command, const std::vector<std::stri
   if (operands.size() < command.operands.size())
     return usageError(&command, std::string("missing operand ") + command.operands[operands.size()]);
   if (operands.size() > command.operands.size())
-    return usageError(&command, "unexpected operand '" + operands[command.operands.size()] + "'");
+    return usageError(&command, "unexpected operand '" + shownName(operands[command.operands.size()]) + "'");
   line.action = CommandLine::Action::Run;
   return line;
 }
@@ -163,10 +166,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     line.action = CommandLine::Action::Version;
     return line;
   }
-  if (startsWith(first, "-")) return usageError(nullptr, "unknown option '" + first + "'");
+  if (startsWith(first, "-")) return usageError(nullptr, "unknown option '" + shownName(first) + "'");
   const CommandSpec* command = findCommand(first);
   if (command == nullptr)
-    return usageError(nullptr, "unknown command '" + first + "' (one of " + commandNames() + ")");
+    return usageError(nullptr, "unknown command '" + shownName(first) + "' (one of " + commandNames() + ")");
   return parseCommand(*command, arguments, 1);
 }
 

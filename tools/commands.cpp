@@ -2,6 +2,7 @@
 // exactly as a host would run them, and style documents are listed, wrapped and rebuilt.
 #include "commands.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -164,9 +165,14 @@ int reportLostCharacters(const std::string& path, const PreparedText& text, bool
                    " that the ANSI code page (" + ansiCodePageName() + ") cannot hold" +
                    (strict ? " (--strict refuses the text):" : ", which the filter replaces with '?':"));
   for (const LostCharacter& lost : text.firstLost) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(lost.codePoint));
-    std::fprintf(stderr, "  line %zu: %s%s\n", lost.line, code, visibleCharacter(lost.codePoint).c_str());
+    char digits[8];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(lost.codePoint), 16).ptr;
+    std::string code(digits, end);
+    for (char& c : code) c = c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+    code.insert(0, code.size() < 4 ? 4 - code.size() : 0, '0');
+    std::fprintf(stderr, "  line %zu: U+%s%s\n", lost.line, code.c_str(),
+                 visibleCharacter(lost.codePoint).c_str());
   }
   if (text.lostCount > text.firstLost.size())
     std::fprintf(stderr, "  and %zu more\n", text.lostCount - text.firstLost.size());
@@ -261,6 +267,14 @@ int checkNames(const std::string& what, Bytes& document, bool skip, ExportPrevie
   return kSuccess;
 }
 
+// The names check, then the export of the export-form `document` read from `what`.
+int exportNamed(const std::string& what, Bytes& document, const Options& options, ExportPreview& preview,
+                Block& output, std::uint32_t& byteCount) {
+  if (const int check = checkNames(what, document, options.skipUnwritable, preview); check != kSuccess)
+    return check;
+  return exportDocument(document, output, byteCount);
+}
+
 bool readDocument(const std::string& path, Bytes& document, int& status) {
   FileError error;
   if (readWholeFile(path, document, error)) return true;
@@ -304,11 +318,10 @@ int runExport(const Options& options) {
     return kBadDocument;
   }
   ExportPreview preview;
-  if (const int check = checkNames(in, document, options.skipUnwritable, preview); check != kSuccess)
-    return check;
   Block text;
   std::uint32_t byteCount = 0;
-  if (const int exported = exportDocument(document, text, byteCount); exported != kSuccess) return exported;
+  if (const int exported = exportNamed(in, document, options, preview, text, byteCount); exported != kSuccess)
+    return exported;
   return writeOutput(options.operands[1], text, options.force, byteCount);
 }
 
@@ -378,11 +391,10 @@ int runConvert(const Options& options) {
       return status;
   }
   ExportPreview preview;
-  if (const int check = checkNames(in, exportForm, options.skipUnwritable, preview); check != kSuccess)
-    return check;
   Block output;
   std::uint32_t byteCount = 0;
-  if (const int exported = exportDocument(exportForm, output, byteCount); exported != kSuccess)
+  if (const int exported = exportNamed(in, exportForm, options, preview, output, byteCount);
+      exported != kSuccess)
     return exported;
   const Bytes text = output.contents(byteCount);
   if (const int written = writeOutput(options.operands[1], text, options.force); written != kSuccess)
