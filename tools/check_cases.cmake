@@ -74,7 +74,7 @@ file(CHMOD ${WORK}/read_only.doc PERMISSIONS OWNER_READ OWNER_WRITE)
 
 # Every command reports a write that fails, on standard output as on a named file, and exits 3.
 if(EXISTS /dev/full)
-  foreach(command "dump;plain.doc" "dump;--json;plain.doc" "--help" "import;plain.css;-" "export;plain.export.doc;-"
+  foreach(command "dump;plain.doc" "dump;--json;plain.doc" "--help" "wrap;--help" "import;plain.css;-" "export;plain.export.doc;-"
                   "convert;plain.css;-" "wrap;plain.doc;-" "build;plain.json;-")
     tool_case(3 "^cssfilter: ([a-z]+: )?standard output: no space left on device\n$" ${command} STDOUT /dev/full
               DIRECTORY ${WORK})

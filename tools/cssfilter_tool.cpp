@@ -15,11 +15,12 @@ namespace {
 using cssfilter::tool::CommandLine;
 
 // Help and version text go to standard output, which may fail like any output.
-int printed(const std::string& text) {
+int printed(const std::string& text, const cssfilter::tool::CommandSpec* command) {
   const std::vector<unsigned char> bytes(text.begin(), text.end());
   cssfilter::tool::FileError error;
   if (cssfilter::tool::writeWholeFile("-", bytes, false, error)) return cssfilter::tool::kSuccess;
-  std::fprintf(stderr, "cssfilter: %s: %s\n", error.path.c_str(), error.reason.c_str());
+  const std::string where = command != nullptr ? std::string(command->name) + ": " : "";
+  std::fprintf(stderr, "cssfilter: %s%s: %s\n", where.c_str(), error.path.c_str(), error.reason.c_str());
   return cssfilter::tool::kFileError;
 }
 
@@ -32,9 +33,9 @@ int main(int argc, char** argv) {
         cssfilter::tool::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {
       case CommandLine::Action::Help:
-        return printed(cssfilter::tool::helpText(line.command));
+        return printed(cssfilter::tool::helpText(line.command), line.command);
       case CommandLine::Action::Version:
-        return printed(cssfilter::tool::versionText() + "\n");
+        return printed(cssfilter::tool::versionText() + "\n", nullptr);
       case CommandLine::Action::UsageError:
         std::fputs(cssfilter::tool::usageErrorText(line).c_str(), stderr);
         return cssfilter::tool::kUsage;
