@@ -37,9 +37,9 @@ const OptionSpec* findOption(const CommandSpec& command, std::string_view name) 
 std::string applyOption(const OptionSpec& option, const std::string* value, Options& options) {
   const std::string shown = std::string("--") + option.name;
   if (option.flag != nullptr) {
-    if (value != nullptr) return shown + " takes no value";
+    if (value != nullptr && option.value == nullptr) return shown + " takes no value";
     options.*option.flag = true;
-    return "";
+    if (value == nullptr) return "";  // a flag that may take a value, given none
   }
   if (value == nullptr)
     return shown + " needs a value" + (option.choices.empty() ? "" : ": " + choiceList(option));
@@ -81,7 +81,7 @@ CommandLine parseCommand(const CommandSpec& command, const std::vector<std::stri
     if (equals != std::string::npos) {
       value = argument.substr(equals + 1);
       given = &value;
-    } else if (option->value != nullptr && i + 1 < arguments.size()) {
+    } else if (option->value != nullptr && option->flag == nullptr && i + 1 < arguments.size()) {
       given = &arguments[++i];
     }
     if (std::string error = applyOption(*option, given, line.options); !error.empty())
@@ -143,7 +143,8 @@ std::string capitalised(std::string text) {
 
 std::string optionForm(const OptionSpec& option) {
   std::string text = std::string("--") + option.name;
-  if (option.valueName != nullptr) text += std::string("=") + option.valueName;
+  if (option.valueName != nullptr)
+    text += option.flag != nullptr ? std::string("[=") + option.valueName + "]" : std::string("=") + option.valueName;
   return text;
 }
 

@@ -30,11 +30,26 @@ const OptionSpec kSkipUnwritable{"skip-unwritable",
                                  "list them",
                                  &Options::skipUnwritable};
 const OptionSpec kReport{"report",
-                         nullptr,
-                         {},
-                         "list per selector each declaration that came back unchanged, changed or not "
-                         "at all (on standard output, or standard error when the CSS goes there)",
-                         &Options::report};
+                         "FORMAT",
+                         {"text", "json"},
+                         "list per style each declaration as kept, kept respelled, changed, lost (with "
+                         "its cause) or added, then a summary by cause, as text or, with --report=json, as "
+                         "JSON (on standard output, or standard error when the CSS goes there)",
+                         &Options::report,
+                         &Options::reportForm};
+const OptionSpec kHtml{"html",
+                       "PAGE",
+                       {},
+                       "write a page that shows each style's declarations as written and as they came "
+                       "back, with a specimen of each side",
+                       nullptr,
+                       &Options::html};
+const OptionSpec kSkipAtRuleBlocks{"skip-at-rule-blocks",
+                                   nullptr,
+                                   {},
+                                   "hand the filter the text without its at-rule blocks (@media, @supports, "
+                                   "@font-face ... and all they hold), and say how many were removed",
+                                   &Options::skipAtRuleBlocks};
 const OptionSpec kJson{"json", nullptr, {}, "print the document as JSON, which build reads", &Options::json};
 
 const CommandSpec kCommands[] = {
@@ -43,7 +58,7 @@ const CommandSpec kCommands[] = {
      "convert CSS text into a host style document (import form)",
      "Runs the filter's import on the CSS text and writes the style document it returns.",
      "import article.css article.doc",
-     {&kEncoding, &kStrict, &kForce},
+     {&kEncoding, &kStrict, &kSkipAtRuleBlocks, &kForce},
      runImport},
     {"export",
      {"IN.doc", "OUT.css"},
@@ -67,7 +82,7 @@ const CommandSpec kCommands[] = {
      "Imports the CSS text, wraps the records as a host would hold them, exports them again and "
      "says on standard error how many records and rules it kept.",
      "convert article.css article.roundtrip.css",
-     {&kEncoding, &kStrict, &kSkipUnwritable, &kReport, &kForce},
+     {&kEncoding, &kStrict, &kSkipAtRuleBlocks, &kSkipUnwritable, &kReport, &kHtml, &kForce},
      runConvert},
     {"wrap",
      {"IN.doc", "OUT.doc"},

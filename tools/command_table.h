@@ -16,12 +16,16 @@ struct Options {
   bool json = false;
   bool skipUnwritable = false;
   bool report = false;
+  std::string reportForm = "text";  // --report=FORMAT: text or json
+  std::string html;                 // --html=PAGE: the page to write
+  bool skipAtRuleBlocks = false;
   bool strict = false;
   bool force = false;
 };
 
 // An option of one or more commands: a flag (`flag` set) or an option with a value
 // (`value` set, written `--name=VALUE` or `--name VALUE`, one of `choices` when there are any).
+// With both set, a flag that may be given a value, written `--name=VALUE` only.
 struct OptionSpec {
   const char* name;       // without the leading "--"
   const char* valueName;  // "NAME" in the help; nullptr for a flag

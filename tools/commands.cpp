@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "at_rule_blocks.h"
 #include "convert_report.h"
 #include "cssfilter/cssfilter.h"
+#include "declaration_classes.h"
 #include "document_json.h"
+#include "report_page.h"
+#include "round_trip.h"
 #include "style_document.h"
 #include "text_encoding.h"
 #include "tool_files.h"
@@ -179,14 +183,22 @@ int reportLostCharacters(const std::string& path, const PreparedText& text, bool
   return strict ? kLostCharacters : kSuccess;
 }
 
-// Reads the CSS file that `options` name first, prepares its text and imports it into `block`.
-int importFile(const Options& options, Block& block) {
+// Reads the CSS file that `options` name first (once: "-" is standard input), without its
+// at-rule blocks with --skip-at-rule-blocks, prepares its text and imports it into `block`.
+// `kept`, when given, receives the text as the filter was given it, for the report.
+int importFile(const Options& options, Block& block, Bytes* kept = nullptr) {
   const std::string& path = options.operands[0];
   PreparedText text;
   {
     Bytes file;
     FileError error;
     if (!readWholeFile(path, file, error, kTerminatorBytes)) return fileFailed(error);
+    if (options.skipAtRuleBlocks) {
+      BlocksRemoved removed = withoutAtRuleBlocks(file);
+      file = std::move(removed.text);
+      message("left out " + counted(removed.blocks, "at-rule block", "at-rule blocks"));
+    }
+    if (kept != nullptr) *kept = file;
     const auto encoding = options.encoding == "ansi"    ? Encoding::Ansi
                           : options.encoding == "utf-8" ? Encoding::Utf8
                                                         : Encoding::Auto;
@@ -383,10 +395,10 @@ int runBuild(const Options& options) {
 
 int runConvert(const Options& options) {
   const std::string& in = options.operands[0];
-  Bytes exportForm;
+  Bytes exportForm, input;
   {
     Block importForm;
-    if (const int status = importFile(options, importForm); status != kSuccess) return status;
+    if (const int status = importFile(options, importForm, &input); status != kSuccess) return status;
     if (const int status = wrapDocument(in, importForm.contents(), exportForm); status != kSuccess)
       return status;
   }
@@ -412,22 +424,28 @@ int runConvert(const Options& options) {
   if (preview.noName != 0) summary += ", " + std::to_string(preview.noName) + " without a name";
   if (preview.normal != 0) summary += ", 1 [NORMAL]";
   message(summary);
+  if (!options.report && options.html.empty()) return kSuccess;
+  std::vector<std::string> refusedNames;
+  if (options.skipUnwritable)
+    for (const RefusedName& name : preview.refused) refusedNames.push_back(name.name);
+  const ConversionFindings findings =
+      classifyConversion(std::string(input.begin(), input.end()), std::string(text.begin(), text.end()),
+                         refusedNames, roundTripText);
   if (options.report) {
     // Beside the CSS on standard output the report goes to standard error.
-    Bytes input;
-    FileError error;
-    if (in != "-" && readWholeFile(in, input, error)) {
-      const std::string report =
-          convertReport(std::string(input.begin(), input.end()), std::string(text.begin(), text.end()));
-      if (options.operands[1] == "-") {
-        std::fwrite(report.data(), 1, report.size(), stderr);
-      } else if (const int written = writeOutput("-", Bytes(report.begin(), report.end()), false);
-                 written != kSuccess) {
-        return written;
-      }
-    } else {
-      message("--report needs the input as a file");
+    const std::string report = options.reportForm == "json" ? reportJson(findings) : reportText(findings);
+    if (options.operands[1] == "-") {
+      std::fwrite(report.data(), 1, report.size(), stderr);
+    } else if (const int written = writeOutput("-", Bytes(report.begin(), report.end()), false);
+               written != kSuccess) {
+      return written;
     }
+  }
+  if (!options.html.empty()) {
+    const std::string page = reportPage(findings, in == "-" ? "standard input" : in);
+    if (const int written = writeOutput(options.html, Bytes(page.begin(), page.end()), options.force);
+        written != kSuccess)
+      return written;
   }
   return kSuccess;
 }

@@ -1,17 +1,19 @@
-// What a round trip kept: the declarations of the input style sheet, selector by
-// selector, compared with the rules that came back from the export.
+// The report of `convert --report`: per style, each declaration's class and cause, and a
+// summary by class and cause; as text for people or as JSON for scripts.
 #pragma once
 
 #include <string>
 
+#include "declaration_classes.h"
+
 namespace cssfilter::tool {
 
-// The report of `convert --report`. `input` is the CSS text as read (any ASCII-compatible
-// encoding), `output` the exported text. For each selector of the input, in order of first
-// appearance, each property with its last value: "unchanged" when the rule that came back
-// has it with the same value (letter case, blanks and quotes aside), "changed" with both
-// values (a shorthand that came back as longhands is changed into them), "lost" when it did
-// not come back. At-rule blocks are not compared; the report ends with their number.
-std::string convertReport(const std::string& input, const std::string& output);
+// Per style its declarations with class, cause and what came back, then the summary.
+std::string reportText(const ConversionFindings& findings);
+// The summary alone: counts per class, then per class and cause, most frequent first.
+std::string summaryText(const FindingSummary& summary, std::size_t atRuleBlocks);
+// The same as JSON: {"summary": {...}, "styles": [...]}. Texts that are not UTF-8 have
+// their bad bytes replaced.
+std::string reportJson(const ConversionFindings& findings);
 
 }  // namespace cssfilter::tool

@@ -34,7 +34,9 @@ std::string roff(std::string_view text) {
 
 std::string manualOption(const OptionSpec& option) {
   std::string text = ".TP\n.B \\-\\-" + roff(option.name);
-  if (option.valueName != nullptr) text += "=\\fI" + roff(option.valueName) + "\\fR";
+  if (option.valueName != nullptr)
+    text += (option.flag != nullptr ? "[=\\fI" : "=\\fI") + roff(option.valueName) +
+            (option.flag != nullptr ? "\\fR]" : "\\fR");
   return text + "\n" + roff(capitalised(option.help)) + ".\n";
 }
 
