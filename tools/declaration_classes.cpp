@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -114,7 +115,25 @@ std::vector<Part> partsOf(std::size_t owner, const WrittenDeclaration& declarati
   }
   const std::vector<Stored> kept = readerKeeps(declaration.property, declaration.value);
   if (id >= property::kFirstShorthand && !kept.empty()) {
-    for (const Stored& s : kept) parts.push_back({owner, std::string(propertyNameOf(s.id)), s.id, s.value, true, s.keyword});
+    for (const Stored& s : kept) {
+      std::string value = s.value;
+      // The reader keeps the first family of "font"; the author wrote the list after it.
+      if (s.id == property::kFontFamily && !value.empty())
+        if (const std::size_t at = declaration.value.find(value); at != std::string::npos)
+          value = declaration.value.substr(at);
+      parts.push_back({owner, std::string(propertyNameOf(s.id)), s.id, value, true, s.keyword});
+    }
+    // Words of a border, list style or background that the reader dropped are lost parts
+    // of their own, named after the shorthand.
+    if (id != property::kFont) {
+      forEachWord(declaration.value, [&](std::string_view word) {
+        if (word.empty()) return;
+        const std::string w = comparable(word);
+        for (const Stored& s : kept)
+          if (comparable(s.value) == w) return;
+        parts.push_back({owner, declaration.property, id, std::string(word), false, 0});
+      });
+    }
     return parts;
   }
   parts.push_back({owner, declaration.property, id, declaration.value, !kept.empty(),
@@ -271,13 +290,27 @@ std::set<std::string> wordsOf(std::string_view value) {
   return words;
 }
 
-// Twips of a length, a zero without unit included; false for anything else.
+// Thousandths of a twip of a length, a zero of any unit included; false for anything else.
+// The filter's own conversion, given the number a thousand times over, keeps the fraction of
+// a twip that its whole twips would cut, so that a value the host rounds is told from one
+// it keeps.
+constexpr std::int64_t kScale = 1000;
+
 bool twipsOf(std::string_view text, std::int64_t& twips, LengthUnit& unit) {
   const LengthValue length = parseLength(text);
   unit = length.unit;
-  if (isAbsoluteUnit(length.unit) || length.unit == LengthUnit::Keyword ||
-      ((length.unit == LengthUnit::Em || length.unit == LengthUnit::Percent) && length.number == 0)) {
-    twips = lengthToTwips(length.number, length.unit);
+  if (length.unit == LengthUnit::Keyword) {
+    twips = std::int64_t{lengthToTwips(length.number, length.unit)} * kScale;
+    return true;
+  }
+  if ((length.unit == LengthUnit::Em || length.unit == LengthUnit::Percent) && length.number == 0) {
+    twips = 0;
+    return true;
+  }
+  if (isAbsoluteUnit(length.unit)) {
+    twips = lengthToTwips(length.number * kScale, length.unit);
+    // Past 32 bits the conversion saturates: whole twips then.
+    if (twips == INT32_MAX || twips == INT32_MIN) twips = std::int64_t{lengthToTwips(length.number, length.unit)} * kScale;
     return true;
   }
   if (length.unit == LengthUnit::Unknown && comparable(text).find_first_not_of("0.-+") == std::string::npos &&
@@ -288,6 +321,30 @@ bool twipsOf(std::string_view text, std::int64_t& twips, LengthUnit& unit) {
   return false;
 }
 
+// The 0x00BBGGRR value of a colour as a browser reads it: rgb() with numbers or percentages,
+// each rounded and held to 0 to 255, for the rest (names, #rgb, #rrggbb) the filter's own
+// reading, which agrees with a browser's; kNotAColour for anything else.
+std::uint32_t cssColour(std::string_view text) {
+  const std::string value = comparable(text);
+  if (!value.starts_with("rgb(") || value.back() != ')') return parseColour(text);
+  std::uint32_t colour = 0;
+  std::size_t at = 4;
+  for (int channel = 0; channel < 3; ++channel) {
+    while (at < value.size() && value[at] == ' ') ++at;
+    double number = 0;
+    const auto [next, error] = std::from_chars(value.data() + at, value.data() + value.size(), number);
+    if (error != std::errc()) return kNotAColour;
+    at = static_cast<std::size_t>(next - value.data());
+    if (at < value.size() && value[at] == '%') number = number * 255 / 100, ++at;
+    number = std::clamp(number, 0.0, 255.0);
+    colour |= static_cast<std::uint32_t>(number + 0.5) << (8 * channel);
+    while (at < value.size() && value[at] == ' ') ++at;
+    if (at < value.size() && value[at] == (channel < 2 ? ',' : ')')) ++at;
+    else return kNotAColour;
+  }
+  return at == value.size() ? colour : kNotAColour;
+}
+
 struct Comparison {
   Verdict verdict;
   std::string cause;
@@ -295,6 +352,15 @@ struct Comparison {
 
 // A value that came back for the same property, compared with the one written.
 Comparison compareValues(const std::string& property, const std::string& written, const std::string& back) {
+  if (property == "font-family") {
+    const std::string first = firstFamily(written);
+    // The export quotes every face: an unquoted keyword or function becomes a face's name.
+    const std::string bare = collapsed(std::string_view(written).substr(0, written.find(',')));
+    if (!bare.empty() && bare.front() != '"' && bare.front() != '\'' &&
+        (bare.find('(') != std::string::npos || first == "inherit" || first == "initial" || first == "unset" ||
+         first == "revert"))
+      return {Verdict::Changed, "a keyword or function taken for a face name"};
+  }
   if (comparable(written) == comparable(back)) return {Verdict::Kept, ""};
   if (property == "font-family") {
     const std::string first = firstFamily(written);
@@ -306,10 +372,17 @@ Comparison compareValues(const std::string& property, const std::string& written
   if (property == "font-weight") {
     const int a = weightOf(written), b = weightOf(back);
     if (a != 0 && a == b) return {Verdict::Respelled, ""};
+    // Beside text of normal weight, as a style that is based on none.
+    if (lowered(written) == "bolder" && b == 700) return {Verdict::Respelled, ""};
     return {Verdict::Changed, a != 0 ? "font weight rounded" : "relative font weight made absolute"};
   }
-  if (property == "text-decoration" && wordsOf(written) == wordsOf(back)) return {Verdict::Respelled, ""};
-  const std::uint32_t colourA = parseColour(written), colourB = parseColour(back);
+  if (property == "text-decoration") {
+    // Where nothing cascades, !important marks nothing.
+    std::set<std::string> words = wordsOf(written);
+    words.erase("!important");
+    if (words == wordsOf(back)) return {Verdict::Respelled, ""};
+  }
+  const std::uint32_t colourA = cssColour(written), colourB = parseColour(back);
   if (colourA != kNotAColour && colourB != kNotAColour)
     return colourA == colourB ? Comparison{Verdict::Respelled, ""} : Comparison{Verdict::Changed, "colour changed"};
   std::int64_t a = 0, b = 0;
@@ -317,10 +390,18 @@ Comparison compareValues(const std::string& property, const std::string& written
   const bool lengthA = twipsOf(written, a, unitA), lengthB = twipsOf(back, b, unitB);
   if (lengthA && lengthB) {
     if (a == b) return {Verdict::Respelled, ""};
-    return {Verdict::Changed, std::abs(a - b) <= 15 ? "length rounded" : "length changed"};
+    // Within a pixel (15 twips): the host's whole twips or the export's whole pixels.
+    return {Verdict::Changed, std::abs(a - b) <= 15 * kScale ? "length rounded" : "length changed"};
   }
   if (lengthB || unitB == LengthUnit::Percent) {
     const LengthValue from = parseLength(written);
+    // For sizes and line heights an em is a hundred per cent.
+    if ((property == "font-size" || property == "line-height") && unitB == LengthUnit::Percent &&
+        (from.unit == LengthUnit::Em || from.unit == LengthUnit::Percent)) {
+      const double percent = from.unit == LengthUnit::Em ? from.number * 100 : from.number;
+      if (percent == parseLength(back).number) return {Verdict::Respelled, ""};
+      return {Verdict::Changed, "unit converted, rounded"};
+    }
     if (from.unit == LengthUnit::Em || from.unit == LengthUnit::Percent) return {Verdict::Changed, "unit converted"};
   }
   return {Verdict::Changed, "value changed"};
@@ -526,6 +607,7 @@ class Classifier {
       finding.cause = "written as another property";
       for (const WrittenDeclaration& d : extras)
         finding.returned += (finding.returned.empty() ? "" : "; ") + d.property + ": " + d.value;
+      finding.returnedDeclarations = extras;
       return;
     }
     if (!part.value.empty() && part.value[0] == '-' &&
@@ -601,11 +683,13 @@ class Classifier {
     }
     if (back != nullptr) {
       finding.returned = bodyOf(back->property, back->value);
+      finding.returnedDeclarations = {*back};
       const Comparison comparison = compareValues(part.property, part.value, back->value);
       // A host default in place of a value the filter dropped is a loss, not a change.
       if (comparison.verdict == Verdict::Changed && contains(prober_.result(kBaseline), *back) && !comesBack(bodyOf(part.property, part.value), part.property)) {
         lossCause(state, part, finding);
         finding.returned.clear();
+        finding.returnedDeclarations.clear();
         return finding;
       }
       finding.verdict = comparison.verdict;
@@ -672,7 +756,11 @@ class Classifier {
     const Finding* firstLost = nullptr;
     for (const Finding& part : parts) {
       out.longhands.push_back(part.longhands.front());
+      if (part.verdict == Verdict::Kept || part.verdict == Verdict::Respelled)
+        out.keptLonghands.push_back(part.longhands.front());
       if (!part.returned.empty()) out.returned += (out.returned.empty() ? "" : "; ") + part.returned;
+      out.returnedDeclarations.insert(out.returnedDeclarations.end(), part.returnedDeclarations.begin(),
+                                      part.returnedDeclarations.end());
       allKept = allKept && part.verdict == Verdict::Kept;
       allSame = allSame && (part.verdict == Verdict::Kept || part.verdict == Verdict::Respelled);
       allLost = allLost && part.verdict == Verdict::Lost;

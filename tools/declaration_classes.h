@@ -28,7 +28,9 @@ struct Finding {
   std::string cause;
   std::string detail;                  // the particulars: the keyword, the rule that won
   std::string returned;                // what came back for it: "margin-top: 0pt; ..."
+  std::vector<WrittenDeclaration> returnedDeclarations;  // the same as declarations
   std::vector<std::string> longhands;  // the properties the verdict is about
+  std::vector<std::string> keptLonghands;  // those of them that came back with the same value
   bool overridden = false;             // lost to a later declaration of the same style
 };
 

@@ -20,8 +20,8 @@ article.style h3 { font: bold 1em monospace; margin: 0 0 .4em; overflow-wrap: an
 .sides { display: flex; gap: 1em; }
 .side { flex: 1 1 0; min-width: 0; }
 .side h4 { margin: 0 0 .2em; font-size: .85em; color: #555; }
-.box { position: relative; overflow: hidden; contain: layout paint; height: 7.5em; border: 1px dashed #bbb;
-       padding: 4px; background: #fff; color: #000; font: 16px serif; }
+.box { box-sizing: border-box; position: relative; overflow: hidden; contain: layout paint; min-height: 3em;
+       max-height: 9em; border: 1px dashed #bbb; padding: 4px; background: #fff; color: #000; font: 16px serif; }
 .box > p { margin: 0; }
 table.declarations { width: 100%; margin-top: .5em; font: 12px/1.3 monospace; }
 table.declarations td { overflow-wrap: anywhere; }
@@ -116,9 +116,18 @@ void appendStyle(std::string& page, const StyleFindings& style) {
                                       : specimen(style.returned, style.characterStyle, "returned")) +
           "</div></div></div>\n<table class=\"declarations\">\n";
   for (const Finding& finding : style.findings) {
-    const bool shown = safeInStyle(finding.declaration);
+    // What came back for it, for a specimen of this declaration alone.
+    std::vector<WrittenDeclaration> back;
+    if (finding.verdict == Verdict::Kept) back.push_back(finding.declaration);
+    for (const WrittenDeclaration& d : finding.returnedDeclarations) back.push_back(d);
+    bool shown = safeInStyle(finding.declaration);
+    for (const WrittenDeclaration& d : back) shown = shown && safeInStyle(d);
     page += std::string("<tr class=\"") + verdictClass(finding.verdict) + "\" data-properties=\"" +
-            escapedHtml(joined(finding.longhands)) + "\"" + (finding.overridden ? " data-overridden=\"1\"" : "") +
+            escapedHtml(joined(finding.longhands)) + "\" data-returned=\"" + inlineStyle(back) + "\"" +
+            (finding.verdict == Verdict::Changed && !finding.keptLonghands.empty()
+                 ? " data-kept=\"" + escapedHtml(joined(finding.keptLonghands)) + "\""
+                 : std::string()) +
+            (finding.overridden ? " data-overridden=\"1\"" : "") +
             (shown ? "" : " data-unshown=\"1\"") + "><td class=\"verdict\">" +
             escapedHtml(verdictName(finding.verdict)) + "</td><td>" +
             escapedHtml(finding.declaration.property + ": " + finding.declaration.value) + "</td><td>";
