@@ -10,7 +10,8 @@ namespace {
 class Units {
  public:
   explicit Units(const std::vector<unsigned char>& bytes) : bytes_(bytes) {
-    if (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+    if (bytes.size() >= 2 &&
+        ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
       width_ = 2;
       bigEndian_ = bytes[0] == 0xFE;
       first_ = 1;
@@ -131,7 +132,8 @@ BlocksRemoved withoutAtRuleBlocks(const std::vector<unsigned char>& file) {
   }
   copyUpTo(text.size());
   // An odd byte after the last 16-bit unit stays.
-  result.text.insert(result.text.end(), file.begin() + static_cast<std::ptrdiff_t>(text.size() * width), file.end());
+  result.text.insert(result.text.end(), file.begin() + static_cast<std::ptrdiff_t>(text.size() * width),
+                     file.end());
   return result;
 }
 

@@ -264,6 +264,21 @@ tool_case(4 "wide.doc: 65536 records are more than the 65535 that a style table 
 file(REMOVE ${WORK}/wide.css ${WORK}/wide.doc)
 
 # ---- What a round trip kept --------------------------------------------------------------------
-tool_case(0 "^cssfilter: convert: 4 records imported, 2 rules exported; skipped: 2 unclassified"
-          convert --report ${data}/report.css ${WORK}/report.out.css STDOUT ${WORK}/report.txt)
+# Every class and the common causes; without its at-rule blocks the sheet has no rule that
+# the filter reads as "}h4".
+tool_case(11 "record 8 \"}h4\": '}'" convert --report ${data}/report.css ${WORK}/report.out.css)
+tool_case(0 "convert: left out 2 at-rule blocks\ncssfilter: convert: 8 records imported, 5 rules exported"
+          convert --skip-at-rule-blocks --report ${data}/report.css ${WORK}/report.out.css STDOUT ${WORK}/report.txt)
 expect_same_text(${WORK}/report.txt ${data}/report.expected.txt)
+# Standard input is read once and kept for the report, which goes to standard error beside
+# the CSS on standard output.
+tool_case(0 "convert: 8 records imported, 5 rules exported.*\nh4\n  kept respelled   margin: 0 0 6pt 0"
+          convert --skip-at-rule-blocks --report - - STDIN ${data}/report.css STDOUT ${WORK}/report.piped.css)
+expect_same_text(${WORK}/report.piped.css ${WORK}/report.out.css)
+tool_case(0 "convert: 8 records imported" convert --skip-at-rule-blocks --report=json --skip-unwritable ${data}/report.css ${WORK}/report.out.css
+          STDOUT_MATCHES "^{\n \"summary\": {\n  \"styles\": 8,\n  \"stylesReturned\": 5,.*\"class\": \"lost\",\n     \"cause\": \"value form not accepted: !important\"")
+tool_case(2 "convert: --report: 'xml' is not text or json" convert --report=xml ${data}/report.css ${WORK}/report.out.css)
+# The import leaves the blocks out too: of "@media print { .a { color: red } } h4 {...}" no
+# ".a" and no "}h4".
+tool_case(0 "import: left out 2 at-rule blocks" import --skip-at-rule-blocks ${data}/report.css ${WORK}/report.doc)
+tool_case(0 "" dump ${WORK}/report.doc STDOUT_MATCHES "\"h4\", paragraph")

@@ -35,7 +35,7 @@ file(WRITE ${WORK}/files/article.doc "")
 set(completions
   "cssfilter im|import"
   "cssfilter |--help --version build convert dump export import wrap"
-  "cssfilter convert --|--encoding --force --help --report --skip-unwritable --strict"
+  "cssfilter convert --|--encoding --force --help --html --report --skip-at-rule-blocks --skip-unwritable --strict"
   "cssfilter dump --|--help --json"
   "cssfilter import --encoding u|utf-8"
   "cssfilter import --encoding = a|ansi auto"

@@ -144,7 +144,8 @@ std::string capitalised(std::string text) {
 std::string optionForm(const OptionSpec& option) {
   std::string text = std::string("--") + option.name;
   if (option.valueName != nullptr)
-    text += option.flag != nullptr ? std::string("[=") + option.valueName + "]" : std::string("=") + option.valueName;
+    text += option.flag != nullptr ? std::string("[=") + option.valueName + "]"
+                                   : std::string("=") + option.valueName;
   return text;
 }
 

@@ -6,7 +6,8 @@
 namespace cssfilter::tool {
 namespace {
 
-constexpr Verdict kVerdicts[] = {Verdict::Kept, Verdict::Respelled, Verdict::Changed, Verdict::Lost, Verdict::Added};
+constexpr Verdict kVerdicts[] = {Verdict::Kept, Verdict::Respelled, Verdict::Changed, Verdict::Lost,
+                                 Verdict::Added};
 
 std::string padded(std::string_view text, std::size_t width) {
   std::string out(text);
@@ -27,15 +28,17 @@ std::string causeText(const Finding& finding) {
 }  // namespace
 
 std::string summaryText(const FindingSummary& summary, std::size_t atRuleBlocks) {
-  std::string text = std::to_string(summary.styles) + " styles, " + std::to_string(summary.stylesBack) +
-                     " came back;";
+  std::string text =
+      std::to_string(summary.styles) + " styles, " + std::to_string(summary.stylesBack) + " came back;";
   for (Verdict verdict : kVerdicts)
     text += std::string(verdict == Verdict::Kept ? " " : ", ") +
-            std::to_string(summary.verdicts[static_cast<int>(verdict)]) + " " + std::string(verdictName(verdict));
+            std::to_string(summary.verdicts[static_cast<int>(verdict)]) + " " +
+            std::string(verdictName(verdict));
   if (atRuleBlocks != 0) text += "; " + std::to_string(atRuleBlocks) + " at-rule blocks not compared";
   text += "\n";
   for (const FindingCount& count : summary.causes)
-    text += "  " + padded(std::to_string(count.count), 7) + padded(verdictName(count.verdict), 9) + count.cause + "\n";
+    text += "  " + padded(std::to_string(count.count), 7) + padded(verdictName(count.verdict), 9) +
+            count.cause + "\n";
   return text;
 }
 
@@ -48,13 +51,21 @@ std::string reportText(const ConversionFindings& findings) {
     else if (style.returnedName != style.selector)
       text += " (came back as " + style.returnedName + ")";
     text += "\n";
+    // The host's defaults, the same for most styles, on one line.
+    std::string defaults;
     for (const Finding& finding : style.findings) {
+      if (finding.verdict == Verdict::Added && finding.cause == kHostDefault) {
+        defaults +=
+            (defaults.empty() ? "" : "; ") + finding.declaration.property + ": " + finding.declaration.value;
+        continue;
+      }
       text += "  " + padded(verdictName(finding.verdict), 17) + finding.declaration.property + ": " +
               finding.declaration.value;
       if (!finding.returned.empty() && finding.verdict != Verdict::Kept && finding.verdict != Verdict::Added)
         text += "  ->  " + finding.returned;
       text += causeText(finding) + "\n";
     }
+    if (!defaults.empty()) text += "  " + padded("added", 17) + defaults + "  [host defaults]\n";
   }
   return text + summaryText(summarise(findings), findings.atRuleBlocks);
 }
@@ -63,7 +74,8 @@ std::string reportJson(const ConversionFindings& findings) {
   using json = nlohmann::ordered_json;
   const FindingSummary summary = summarise(findings);
   json counts = json::object();
-  for (Verdict verdict : kVerdicts) counts[std::string(verdictName(verdict))] = summary.verdicts[static_cast<int>(verdict)];
+  for (Verdict verdict : kVerdicts)
+    counts[std::string(verdictName(verdict))] = summary.verdicts[static_cast<int>(verdict)];
   json causes = json::array();
   for (const FindingCount& count : summary.causes)
     causes.push_back({{"class", verdictName(count.verdict)}, {"cause", count.cause}, {"count", count.count}});

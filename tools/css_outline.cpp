@@ -179,7 +179,8 @@ std::vector<WrittenStyle> stylesOf(const WrittenSheet& sheet) {
       auto [found, added] = index.emplace(selector, styles.size());
       if (added) styles.push_back({selector, {}});
       WrittenStyle& style = styles[found->second];
-      for (const WrittenDeclaration& declaration : rule.declarations) style.entries.push_back({declaration, r});
+      for (const WrittenDeclaration& declaration : rule.declarations)
+        style.entries.push_back({declaration, r});
     }
   }
   return styles;

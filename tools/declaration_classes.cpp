@@ -166,7 +166,8 @@ class Prober {
       for (std::size_t i = first; i < last; ++i) {
         results_[pending[i]];  // no rule back unless the output says otherwise
         // A body that would end its rule early is not converted.
-        if (pending[i].find_first_of("{}", 0) != std::string::npos || pending[i].find('\0') != std::string::npos)
+        if (pending[i].find_first_of("{}", 0) != std::string::npos ||
+            pending[i].find('\0') != std::string::npos)
           continue;
         text += "q" + std::to_string(i) + " { " + pending[i] + " }\n";
       }
@@ -198,7 +199,8 @@ class Prober {
   std::map<std::string, std::vector<WrittenDeclaration>> results_;
 };
 
-const WrittenDeclaration* findProperty(const std::vector<WrittenDeclaration>& list, std::string_view property) {
+const WrittenDeclaration* findProperty(const std::vector<WrittenDeclaration>& list,
+                                       std::string_view property) {
   const WrittenDeclaration* found = nullptr;
   for (const WrittenDeclaration& d : list)
     if (d.property == property) found = &d;
@@ -210,7 +212,8 @@ bool sameDeclaration(const WrittenDeclaration& a, const WrittenDeclaration& b) {
 }
 
 bool contains(const std::vector<WrittenDeclaration>& list, const WrittenDeclaration& d) {
-  return std::any_of(list.begin(), list.end(), [&](const WrittenDeclaration& e) { return sameDeclaration(e, d); });
+  return std::any_of(list.begin(), list.end(),
+                     [&](const WrittenDeclaration& e) { return sameDeclaration(e, d); });
 }
 
 // The form of a value the filter does not take, as a user would rewrite it.
@@ -225,14 +228,14 @@ Form formOfWord(std::string_view word) {
     std::size_t start = paren;
     while (start > 0 && (isLetter(text[start - 1]) || text[start - 1] == '-')) --start;
     const std::string name = text.substr(start, paren - start);
-    static const std::set<std::string, std::less<>> kColourFunctions = {"rgba", "hsl",   "hsla",  "hwb",
-                                                                         "lab",  "lch",   "oklab", "oklch",
-                                                                         "color"};
+    static const std::set<std::string, std::less<>> kColourFunctions = {
+        "rgba", "hsl", "hsla", "hwb", "lab", "lch", "oklab", "oklch", "color"};
     if (kColourFunctions.count(name) != 0) return {"colour form " + name + "()", ""};
     return {"function " + name + "()", ""};
   }
   if (text == "transparent" || text == "currentcolor") return {"colour form " + text, ""};
-  if (!text.empty() && text[0] == '#') return {"colour form #" + std::to_string(text.size() - 1) + " digits", ""};
+  if (!text.empty() && text[0] == '#')
+    return {"colour form #" + std::to_string(text.size() - 1) + " digits", ""};
   std::size_t i = text.size() > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
   const std::size_t digits = i;
   while (i < text.size() && isNumericChar(text[i])) ++i;
@@ -310,7 +313,8 @@ bool twipsOf(std::string_view text, std::int64_t& twips, LengthUnit& unit) {
   if (isAbsoluteUnit(length.unit)) {
     twips = lengthToTwips(length.number * kScale, length.unit);
     // Past 32 bits the conversion saturates: whole twips then.
-    if (twips == INT32_MAX || twips == INT32_MIN) twips = std::int64_t{lengthToTwips(length.number, length.unit)} * kScale;
+    if (twips == INT32_MAX || twips == INT32_MIN)
+      twips = std::int64_t{lengthToTwips(length.number, length.unit)} * kScale;
     return true;
   }
   if (length.unit == LengthUnit::Unknown && comparable(text).find_first_not_of("0.-+") == std::string::npos &&
@@ -339,8 +343,10 @@ std::uint32_t cssColour(std::string_view text) {
     number = std::clamp(number, 0.0, 255.0);
     colour |= static_cast<std::uint32_t>(number + 0.5) << (8 * channel);
     while (at < value.size() && value[at] == ' ') ++at;
-    if (at < value.size() && value[at] == (channel < 2 ? ',' : ')')) ++at;
-    else return kNotAColour;
+    if (at < value.size() && value[at] == (channel < 2 ? ',' : ')'))
+      ++at;
+    else
+      return kNotAColour;
   }
   return at == value.size() ? colour : kNotAColour;
 }
@@ -357,16 +363,17 @@ Comparison compareValues(const std::string& property, const std::string& written
     // The export quotes every face: an unquoted keyword or function becomes a face's name.
     const std::string bare = collapsed(std::string_view(written).substr(0, written.find(',')));
     if (!bare.empty() && bare.front() != '"' && bare.front() != '\'' &&
-        (bare.find('(') != std::string::npos || first == "inherit" || first == "initial" || first == "unset" ||
-         first == "revert"))
+        (bare.find('(') != std::string::npos || first == "inherit" || first == "initial" ||
+         first == "unset" || first == "revert"))
       return {Verdict::Changed, "a keyword or function taken for a face name"};
   }
   if (comparable(written) == comparable(back)) return {Verdict::Kept, ""};
   if (property == "font-family") {
     const std::string first = firstFamily(written);
     if (first == comparable(back))
-      return written.find(',') != std::string::npos ? Comparison{Verdict::Changed, "family list cut to its first face"}
-                                                    : Comparison{Verdict::Respelled, ""};
+      return written.find(',') != std::string::npos
+                 ? Comparison{Verdict::Changed, "family list cut to its first face"}
+                 : Comparison{Verdict::Respelled, ""};
     return {Verdict::Changed, "generic family replaced by a face"};
   }
   if (property == "font-weight") {
@@ -384,7 +391,8 @@ Comparison compareValues(const std::string& property, const std::string& written
   }
   const std::uint32_t colourA = cssColour(written), colourB = parseColour(back);
   if (colourA != kNotAColour && colourB != kNotAColour)
-    return colourA == colourB ? Comparison{Verdict::Respelled, ""} : Comparison{Verdict::Changed, "colour changed"};
+    return colourA == colourB ? Comparison{Verdict::Respelled, ""}
+                              : Comparison{Verdict::Changed, "colour changed"};
   std::int64_t a = 0, b = 0;
   LengthUnit unitA, unitB;
   const bool lengthA = twipsOf(written, a, unitA), lengthB = twipsOf(back, b, unitB);
@@ -402,7 +410,8 @@ Comparison compareValues(const std::string& property, const std::string& written
       if (percent == parseLength(back).number) return {Verdict::Respelled, ""};
       return {Verdict::Changed, "unit converted, rounded"};
     }
-    if (from.unit == LengthUnit::Em || from.unit == LengthUnit::Percent) return {Verdict::Changed, "unit converted"};
+    if (from.unit == LengthUnit::Em || from.unit == LengthUnit::Percent)
+      return {Verdict::Changed, "unit converted"};
   }
   return {Verdict::Changed, "value changed"};
 }
@@ -423,6 +432,8 @@ std::string exportedSpelling(const std::string& selector, bool joined) {
       name += '_';
   return name;
 }
+
+constexpr const char* kNothingLeft = "style not exported: nothing of it left";
 
 class Classifier {
  public:
@@ -505,7 +516,8 @@ class Classifier {
         const Part& part = state.parts[p];
         if (!part.accepted) continue;
         prober_.want(bodyOf(part.property, part.value));
-        if (!part.value.empty() && part.value[0] == '-') prober_.want(bodyOf(part.property, part.value.substr(1)));
+        if (!part.value.empty() && part.value[0] == '-')
+          prober_.want(bodyOf(part.property, part.value.substr(1)));
         if (const LengthValue length = parseLength(part.value);
             length.unit == LengthUnit::Em || length.unit == LengthUnit::Percent)
           prober_.want(bodyOf(part.property, numberText(length.number) + "pt"));
@@ -579,9 +591,12 @@ class Classifier {
       finding.detail = form.detail;
       return;
     }
+    // A style dropped whole (its name, its display) loses everything for that reason; of
+    // one that had nothing left, each part says why it was nothing.
     if (state.back == nullptr) {
       std::tie(finding.cause, finding.detail) = missingCause(state);
-      return;
+      if (finding.cause != kNothingLeft || part.id == property::kDisplay) return;
+      finding.detail.clear();
     }
     // The export writes no display: the host holds it as the kind of style.
     if (part.id == property::kDisplay) {
@@ -594,7 +609,7 @@ class Classifier {
       finding.cause = "held, but not written for a character style";
       return;
     }
-    if (!state.character && comesBack(state.contextBody, part.property)) {
+    if (!state.character && state.back != nullptr && comesBack(state.contextBody, part.property)) {
       finding.cause = "dropped by table-cell mode";
       return;
     }
@@ -618,7 +633,8 @@ class Classifier {
     if (const LengthValue length = parseLength(part.value);
         (length.unit == LengthUnit::Em || length.unit == LengthUnit::Percent) &&
         comesBack(bodyOf(part.property, numberText(length.number) + "pt"), part.property)) {
-      finding.cause = std::string("value form not accepted: unit ") + (length.unit == LengthUnit::Em ? "em" : "%");
+      finding.cause =
+          std::string("value form not accepted: unit ") + (length.unit == LengthUnit::Em ? "em" : "%");
       return;
     }
     if (writtenBack_.count(part.property) == 0) {
@@ -652,7 +668,7 @@ class Classifier {
           k != value::kInlineTable && k != value::kTableRow && k != value::kTableCell && k != value::kUnknown)
         return {"style not exported: left unclassified by its display", state.parts[display->second].value};
     }
-    return {"style not exported: nothing of it left", ""};
+    return {kNothingLeft, ""};
   }
 
   Finding classifyPart(const StyleState& state, std::size_t p) {
@@ -667,8 +683,9 @@ class Classifier {
         finding.verdict = Verdict::Lost;
         finding.overridden = true;
         finding.cause = "overridden by a later declaration";
-        finding.detail = style.selector + " at line " + std::to_string(rules_[style.entries[won.owner].rule].line) +
-                         ": " + bodyOf(won.property, won.value);
+        finding.detail = style.selector + " at line " +
+                         std::to_string(rules_[style.entries[won.owner].rule].line) + ": " +
+                         bodyOf(won.property, won.value);
       } else {
         lossCause(state, part, finding);
       }
@@ -686,7 +703,8 @@ class Classifier {
       finding.returnedDeclarations = {*back};
       const Comparison comparison = compareValues(part.property, part.value, back->value);
       // A host default in place of a value the filter dropped is a loss, not a change.
-      if (comparison.verdict == Verdict::Changed && contains(prober_.result(kBaseline), *back) && !comesBack(bodyOf(part.property, part.value), part.property)) {
+      if (comparison.verdict == Verdict::Changed && contains(prober_.result(kBaseline), *back) &&
+          !comesBack(bodyOf(part.property, part.value), part.property)) {
         lossCause(state, part, finding);
         finding.returned.clear();
         finding.returnedDeclarations.clear();
@@ -699,7 +717,6 @@ class Classifier {
     lossCause(state, part, finding);
     return finding;
   }
-
 
   StyleFindings finish(std::size_t index) {
     const StyleState& state = states_[index];
@@ -730,7 +747,7 @@ class Classifier {
         added.verdict = Verdict::Added;
         added.longhands = {d.property};
         if (contains(prober_.result(kBaseline), d)) {
-          added.cause = "a host default";
+          added.cause = kHostDefault;
         } else {
           added.cause = "a reading of another declaration";
           for (const auto& [property, p] : state.winner) {
@@ -785,7 +802,8 @@ class Classifier {
         out.detail = firstChanged->detail;
       } else {
         out.cause = "partly lost: " + firstLost->cause;
-        out.detail = firstLost->longhands.front() + (firstLost->detail.empty() ? "" : " (" + firstLost->detail + ")");
+        out.detail =
+            firstLost->longhands.front() + (firstLost->detail.empty() ? "" : " (" + firstLost->detail + ")");
       }
     }
     return out;
@@ -823,7 +841,8 @@ std::string_view verdictName(Verdict verdict) {
 }
 
 ConversionFindings classifyConversion(std::string_view input, std::string_view output,
-                                      const std::vector<std::string>& refusedNames, const RoundTrip& roundTrip) {
+                                      const std::vector<std::string>& refusedNames,
+                                      const RoundTrip& roundTrip) {
   return Classifier(input, output, refusedNames, roundTrip).run();
 }
 
@@ -838,7 +857,8 @@ FindingSummary summarise(const ConversionFindings& findings) {
       if (!finding.cause.empty()) ++counts[{static_cast<int>(finding.verdict), finding.cause}];
     }
   }
-  for (const auto& [key, count] : counts) summary.causes.push_back({static_cast<Verdict>(key.first), key.second, count});
+  for (const auto& [key, count] : counts)
+    summary.causes.push_back({static_cast<Verdict>(key.first), key.second, count});
   std::stable_sort(summary.causes.begin(), summary.causes.end(),
                    [](const FindingCount& a, const FindingCount& b) { return a.count > b.count; });
   return summary;

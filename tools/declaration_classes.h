@@ -20,18 +20,21 @@ enum class Verdict { Kept, Respelled, Changed, Lost, Added };
 // "kept", "kept respelled", "changed", "lost", "added".
 std::string_view verdictName(Verdict verdict);
 
+// The cause of a declaration the export adds of its own.
+inline constexpr const char* kHostDefault = "a host default";
+
 struct Finding {
   WrittenDeclaration declaration;  // as written; for Added, as exported
   Verdict verdict = Verdict::Kept;
   // One of a short fixed list, the same for every sheet, so that findings can be counted:
   // what changed a value, why a declaration was lost, what an added one stands for.
   std::string cause;
-  std::string detail;                  // the particulars: the keyword, the rule that won
-  std::string returned;                // what came back for it: "margin-top: 0pt; ..."
+  std::string detail;                                    // the particulars: the keyword, the rule that won
+  std::string returned;                                  // what came back for it: "margin-top: 0pt; ..."
   std::vector<WrittenDeclaration> returnedDeclarations;  // the same as declarations
-  std::vector<std::string> longhands;  // the properties the verdict is about
-  std::vector<std::string> keptLonghands;  // those of them that came back with the same value
-  bool overridden = false;             // lost to a later declaration of the same style
+  std::vector<std::string> longhands;                    // the properties the verdict is about
+  std::vector<std::string> keptLonghands;                // those of them that came back with the same value
+  bool overridden = false;                               // lost to a later declaration of the same style
 };
 
 struct StyleFindings {
@@ -57,7 +60,8 @@ using RoundTrip = std::function<std::string(const std::string& css)>;
 // round trip is run on small sheets of single declarations to find the causes of losses;
 // they are batched, so a sheet of any size costs a handful of calls.
 ConversionFindings classifyConversion(std::string_view input, std::string_view output,
-                                      const std::vector<std::string>& refusedNames, const RoundTrip& roundTrip);
+                                      const std::vector<std::string>& refusedNames,
+                                      const RoundTrip& roundTrip);
 
 // Counts per verdict and per verdict and cause.
 struct FindingCount {

@@ -71,7 +71,8 @@ bool safeInStyle(const WrittenDeclaration& declaration) {
       "rgb(", "rgba(", "hsl(", "hsla(", "calc(", "var(", "min(", "max(", "clamp(", "hwb(", "lab(", "lch("};
   for (std::size_t open = text.find('('); open != std::string::npos; open = text.find('(', open + 1)) {
     std::size_t start = open;
-    while (start > 0 && ((text[start - 1] >= 'a' && text[start - 1] <= 'z') || text[start - 1] == '-')) --start;
+    while (start > 0 && ((text[start - 1] >= 'a' && text[start - 1] <= 'z') || text[start - 1] == '-'))
+      --start;
     const std::string_view name = std::string_view(text).substr(start, open - start + 1);
     bool allowed = false;
     for (std::string_view f : kFunctions) allowed = allowed || name == f;
@@ -90,10 +91,10 @@ std::string inlineStyle(const std::vector<WrittenDeclaration>& declarations) {
 std::string specimen(const std::vector<WrittenDeclaration>& declarations, bool character, const char* side) {
   const std::string style = inlineStyle(declarations);
   if (character)
-    return std::string("<p>Plain text, then <span class=\"specimen\" data-side=\"") + side + "\" style=\"" + style +
-           "\">a phrase in the style</span>, then plain text again.</p>";
-  return std::string("<p class=\"specimen\" data-side=\"") + side + "\" style=\"" + style + "\">" + kSpecimenText +
-         "</p>";
+    return std::string("<p>Plain text, then <span class=\"specimen\" data-side=\"") + side + "\" style=\"" +
+           style + "\">a phrase in the style</span>, then plain text again.</p>";
+  return std::string("<p class=\"specimen\" data-side=\"") + side + "\" style=\"" + style + "\">" +
+         kSpecimenText + "</p>";
 }
 
 std::string joined(const std::vector<std::string>& words) {
@@ -127,11 +128,11 @@ void appendStyle(std::string& page, const StyleFindings& style) {
             (finding.verdict == Verdict::Changed && !finding.keptLonghands.empty()
                  ? " data-kept=\"" + escapedHtml(joined(finding.keptLonghands)) + "\""
                  : std::string()) +
-            (finding.overridden ? " data-overridden=\"1\"" : "") +
-            (shown ? "" : " data-unshown=\"1\"") + "><td class=\"verdict\">" +
-            escapedHtml(verdictName(finding.verdict)) + "</td><td>" +
+            (finding.overridden ? " data-overridden=\"1\"" : "") + (shown ? "" : " data-unshown=\"1\"") +
+            "><td class=\"verdict\">" + escapedHtml(verdictName(finding.verdict)) + "</td><td>" +
             escapedHtml(finding.declaration.property + ": " + finding.declaration.value) + "</td><td>";
-    if (finding.verdict != Verdict::Kept && finding.verdict != Verdict::Added) page += escapedHtml(finding.returned);
+    if (finding.verdict != Verdict::Kept && finding.verdict != Verdict::Added)
+      page += escapedHtml(finding.returned);
     page += "</td><td class=\"cause\">" + escapedHtml(finding.cause);
     if (!finding.detail.empty()) page += ": " + escapedHtml(finding.detail);
     if (!shown) page += " <span class=\"note\">(not in the specimen)</span>";
@@ -142,8 +143,9 @@ void appendStyle(std::string& page, const StyleFindings& style) {
 
 // The groups, worst first: what a style lost decides where it stands.
 enum Group { kNothingBack, kLosses, kChanges, kWhole, kGroups };
-constexpr const char* kGroupTitles[kGroups] = {"Styles of which no rule came back", "Styles that lost declarations",
-                                               "Styles with changed values", "Styles kept whole"};
+constexpr const char* kGroupTitles[kGroups] = {"Styles of which no rule came back",
+                                               "Styles that lost declarations", "Styles with changed values",
+                                               "Styles kept whole"};
 
 Group groupOf(const StyleFindings& style) {
   if (style.returnedName.empty()) return kNothingBack;
@@ -188,23 +190,28 @@ std::string reportPage(const ConversionFindings& findings, std::string_view titl
   const FindingSummary summary = summarise(findings);
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
-      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
+      "'unsafe-inline'\">\n"
       "<title>What came across: " +
-      escapedHtml(title) + "</title>\n<style>" + kPageStyle + "</style></head>\n<body>\n<h1>What came across: " +
-      escapedHtml(title) + "</h1>\n<p>" + std::to_string(summary.styles) + " styles, " +
-      std::to_string(summary.stylesBack) + " came back as host styles.";
+      escapedHtml(title) + "</title>\n<style>" + kPageStyle +
+      "</style></head>\n<body>\n<h1>What came across: " + escapedHtml(title) + "</h1>\n<p>" +
+      std::to_string(summary.styles) + " styles, " + std::to_string(summary.stylesBack) +
+      " came back as host styles.";
   if (findings.atRuleBlocks != 0)
     page += " " + std::to_string(findings.atRuleBlocks) + " at-rule blocks were not compared.";
   page +=
       " Each style shows a specimen as written and as the host keeps it; the host's side carries only "
-      "the declarations that came back.</p>\n<table class=\"summary\"><tr><th>class</th><th>declarations</th></tr>\n";
+      "the declarations that came back.</p>\n<table "
+      "class=\"summary\"><tr><th>class</th><th>declarations</th></tr>\n";
   constexpr Verdict kVerdicts[] = {Verdict::Kept, Verdict::Respelled, Verdict::Changed, Verdict::Lost,
                                    Verdict::Added};
   for (Verdict verdict : kVerdicts)
     page += std::string("<tr class=\"") + verdictClass(verdict) + "\"><td class=\"verdict\">" +
             escapedHtml(verdictName(verdict)) + "</td><td class=\"count\">" +
             std::to_string(summary.verdicts[static_cast<int>(verdict)]) + "</td></tr>\n";
-  page += "</table>\n<h2>By cause</h2>\n<table class=\"causes\"><tr><th>class</th><th>cause</th><th>declarations</th></tr>\n";
+  page +=
+      "</table>\n<h2>By cause</h2>\n<table "
+      "class=\"causes\"><tr><th>class</th><th>cause</th><th>declarations</th></tr>\n";
   for (const FindingCount& count : summary.causes)
     page += std::string("<tr class=\"") + verdictClass(count.verdict) + "\"><td class=\"verdict\">" +
             escapedHtml(verdictName(count.verdict)) + "</td><td>" + escapedHtml(count.cause) +

@@ -36,7 +36,8 @@ std::string roundTripText(const std::string& css) {
   const std::string records = blockText(imported, GlobalSize(imported));
   Bytes wrapped;
   std::string error;
-  if (!wrapRecords(ByteView(reinterpret_cast<const unsigned char*>(records.data()), records.size()), wrapped, error))
+  if (!wrapRecords(ByteView(reinterpret_cast<const unsigned char*>(records.data()), records.size()), wrapped,
+                   error))
     return {};
   const OwnedBlock input(GlobalAlloc(GMEM_MOVEABLE, wrapped.size()));
   if (!input) return {};
