@@ -73,7 +73,7 @@
     const returned = style.querySelector('[data-side="returned"]');
     if (!written || !returned) continue;
     ++pairs;
-    for (const row of style.querySelectorAll('table.declarations tr')) {
+    for (const row of style.querySelectorAll('table.declarations tr[data-properties]')) {
       const verdict = row.className;
       if (verdict === 'added') continue;
       if (row.dataset.overridden || row.dataset.unshown || /var\(/i.test(row.cells[1].textContent)) {

@@ -109,18 +109,28 @@ void appendStyle(std::string& page, const StyleFindings& style) {
     page += " <span class=\"note\">(no rule came back)</span>";
   else if (style.returnedName != style.selector)
     page += " <span class=\"note\">(came back as " + escapedHtml(style.returnedName) + ")</span>";
-  page += "</h3>\n<div class=\"sides\"><div class=\"side\"><h4>As written</h4><div class=\"box\">" +
-          specimen(style.written, style.characterStyle, "written") +
-          "</div></div><div class=\"side\"><h4>As the host keeps it" +
-          std::string(style.characterStyle ? " (a character style)" : "") + "</h4><div class=\"box\">" +
-          (style.returnedName.empty() ? std::string("<p class=\"note\">nothing came back</p>")
-                                      : specimen(style.returned, style.characterStyle, "returned")) +
-          "</div></div></div>\n<table class=\"declarations\">\n";
+  page +=
+      "</h3>\n<div class=\"sides\"><div class=\"side\"><h4>As written</h4><div class=\"box\">" +
+      specimen(style.written, style.characterStyle, "written") +
+      "</div></div><div class=\"side\"><h4>As the host keeps it" +
+      std::string(style.characterStyle ? " (a character style)" : "") + "</h4><div class=\"box\">" +
+      (style.returnedName.empty() ? std::string("<p class=\"note\">nothing came back</p>")
+                                  : specimen(style.returned, style.characterStyle, "returned")) +
+      "</div></div></div>\n<table class=\"declarations\"><tr><th>class</th><th>as written</th><th>as it came "
+      "back</th><th>cause</th></tr>\n";
+  // The host's defaults, the same for most styles, in one row.
+  std::string defaults;
   for (const Finding& finding : style.findings) {
+    if (finding.verdict == Verdict::Added && finding.cause == kHostDefault) {
+      defaults +=
+          (defaults.empty() ? "" : "; ") + finding.declaration.property + ": " + finding.declaration.value;
+      continue;
+    }
     // What came back for it, for a specimen of this declaration alone.
     std::vector<WrittenDeclaration> back;
     if (finding.verdict == Verdict::Kept) back.push_back(finding.declaration);
     for (const WrittenDeclaration& d : finding.returnedDeclarations) back.push_back(d);
+    const std::string text = escapedHtml(finding.declaration.property + ": " + finding.declaration.value);
     bool shown = safeInStyle(finding.declaration);
     for (const WrittenDeclaration& d : back) shown = shown && safeInStyle(d);
     page += std::string("<tr class=\"") + verdictClass(finding.verdict) + "\" data-properties=\"" +
@@ -130,14 +140,16 @@ void appendStyle(std::string& page, const StyleFindings& style) {
                  : std::string()) +
             (finding.overridden ? " data-overridden=\"1\"" : "") + (shown ? "" : " data-unshown=\"1\"") +
             "><td class=\"verdict\">" + escapedHtml(verdictName(finding.verdict)) + "</td><td>" +
-            escapedHtml(finding.declaration.property + ": " + finding.declaration.value) + "</td><td>";
-    if (finding.verdict != Verdict::Kept && finding.verdict != Verdict::Added)
-      page += escapedHtml(finding.returned);
+            (finding.verdict == Verdict::Added ? "" : text) + "</td><td>" +
+            (finding.verdict == Verdict::Added ? text : escapedHtml(finding.returned));
     page += "</td><td class=\"cause\">" + escapedHtml(finding.cause);
     if (!finding.detail.empty()) page += ": " + escapedHtml(finding.detail);
     if (!shown) page += " <span class=\"note\">(not in the specimen)</span>";
     page += "</td></tr>\n";
   }
+  if (!defaults.empty())
+    page += "<tr class=\"added\"><td class=\"verdict\">added</td><td></td><td>" + escapedHtml(defaults) +
+            "</td><td class=\"cause\">host defaults</td></tr>\n";
   page += "</table></article>\n";
 }
 
