@@ -520,7 +520,7 @@ class Classifier {
           prober_.want(bodyOf(part.property, part.value.substr(1)));
         if (const LengthValue length = parseLength(part.value);
             length.unit == LengthUnit::Em || length.unit == LengthUnit::Percent)
-          prober_.want(bodyOf(part.property, numberText(length.number) + "pt"));
+          prober_.want(bodyOf(part.property, numberText(std::abs(length.number)) + "pt"));
       }
     static const char* const kOtherValues[] = {"12pt", "50%", "2em", "#102030", "rgb(1,2,3)", "3", "1.5"};
     for (PropertyId id = 1; id <= property::kLast; ++id) {
@@ -630,11 +630,18 @@ class Classifier {
       finding.cause = "negative length";
       return;
     }
+    // A relative length that would come back in points: the unit is the cause, or the sign
+    // as well, which the host's "not given" swallows whatever the unit.
     if (const LengthValue length = parseLength(part.value);
         (length.unit == LengthUnit::Em || length.unit == LengthUnit::Percent) &&
-        comesBack(bodyOf(part.property, numberText(length.number) + "pt"), part.property)) {
-      finding.cause =
-          std::string("value form not accepted: unit ") + (length.unit == LengthUnit::Em ? "em" : "%");
+        comesBack(bodyOf(part.property, numberText(std::abs(length.number)) + "pt"), part.property)) {
+      const std::string unit = length.unit == LengthUnit::Em ? "em" : "%";
+      if (length.number < 0) {
+        finding.cause = "negative length";
+        finding.detail = "in " + unit;
+      } else {
+        finding.cause = "value form not accepted: unit " + unit;
+      }
       return;
     }
     if (writtenBack_.count(part.property) == 0) {

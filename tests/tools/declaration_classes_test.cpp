@@ -59,6 +59,7 @@ const ClassCase kClasses[] = {
     {"p { line-height: 1.4 }", Verdict::Lost, "value form not accepted: number without unit"},
     {"p { display: flex }", Verdict::Lost, "value form not accepted: keyword"},
     {"p { margin-left: -6pt }", Verdict::Lost, "negative length"},
+    {"p { margin-left: -1em }", Verdict::Lost, "negative length"},  // not the unit: in points it is lost too
     // A border style makes the style a table cell, whose borders the export does not write.
     {"p { border-bottom-width: 1pt; border-bottom-style: solid }", Verdict::Lost,
      "dropped by table-cell mode"},
