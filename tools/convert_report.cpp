@@ -51,21 +51,16 @@ std::string reportText(const ConversionFindings& findings) {
     else if (style.returnedName != style.selector)
       text += " (came back as " + style.returnedName + ")";
     text += "\n";
-    // The host's defaults, the same for most styles, on one line.
-    std::string defaults;
     for (const Finding& finding : style.findings) {
-      if (finding.verdict == Verdict::Added && finding.cause == kHostDefault) {
-        defaults +=
-            (defaults.empty() ? "" : "; ") + finding.declaration.property + ": " + finding.declaration.value;
-        continue;
-      }
+      if (isHostDefault(finding)) continue;  // the same for most styles: on one line below
       text += "  " + padded(verdictName(finding.verdict), 17) + finding.declaration.property + ": " +
               finding.declaration.value;
       if (!finding.returned.empty() && finding.verdict != Verdict::Kept && finding.verdict != Verdict::Added)
         text += "  ->  " + finding.returned;
       text += causeText(finding) + "\n";
     }
-    if (!defaults.empty()) text += "  " + padded("added", 17) + defaults + "  [host defaults]\n";
+    if (const std::string defaults = hostDefaultsOf(style); !defaults.empty())
+      text += "  " + padded("added", 17) + defaults + "  [host defaults]\n";
   }
   return text + summaryText(summarise(findings), findings.atRuleBlocks);
 }

@@ -8,12 +8,6 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-std::string lowered(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 // Comments become one space, or their line breaks, so that line numbers stay right.
 std::string withoutComments(std::string_view text) {
   std::string out;
@@ -98,6 +92,13 @@ std::size_t blockEnd(std::string_view text, std::size_t open) {
 
 }  // namespace
 
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 std::string collapsed(std::string_view text) {
   std::string out;
   for (char c : text) {
@@ -113,7 +114,7 @@ std::string collapsed(std::string_view text) {
 
 std::string comparable(std::string_view value) {
   std::string out;
-  for (char c : lowered(std::string(value)))
+  for (char c : lowered(value))
     if (c != '"' && c != '\'') out += c;
   return collapsed(out);
 }

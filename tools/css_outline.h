@@ -44,6 +44,8 @@ struct WrittenStyle {
 // The styles of the sheet in order of first appearance.
 std::vector<WrittenStyle> stylesOf(const WrittenSheet& sheet);
 
+// `text` with the letters A to Z in lower case; no other byte changes.
+std::string lowered(std::string_view text);
 // Blanks collapsed to one space and trimmed at both ends.
 std::string collapsed(std::string_view text);
 // A value as compared when only its spelling may differ: letters in lower case, no quotes,

@@ -74,13 +74,6 @@ const BoxSideFamily& familyOf(PropertyId id) {
   }
 }
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // One property of a written declaration, as the author meant it.
 struct Part {
   std::size_t owner;     // the written declaration, an index into the style's entries
@@ -832,19 +825,24 @@ class Classifier {
 }  // namespace
 
 std::string_view verdictName(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::Kept:
-      return "kept";
-    case Verdict::Respelled:
-      return "kept respelled";
-    case Verdict::Changed:
-      return "changed";
-    case Verdict::Lost:
-      return "lost";
-    case Verdict::Added:
-      return "added";
-  }
-  return "";
+  constexpr std::string_view kNames[] = {"kept", "kept respelled", "changed", "lost", "added"};
+  return kNames[static_cast<int>(verdict)];
+}
+
+std::string_view verdictKey(Verdict verdict) {
+  return verdict == Verdict::Respelled ? "respelled" : verdictName(verdict);
+}
+
+bool isHostDefault(const Finding& finding) {
+  return finding.verdict == Verdict::Added && finding.cause == kHostDefault;
+}
+
+std::string hostDefaultsOf(const StyleFindings& style) {
+  std::string text;
+  for (const Finding& finding : style.findings)
+    if (isHostDefault(finding))
+      text += (text.empty() ? "" : "; ") + finding.declaration.property + ": " + finding.declaration.value;
+  return text;
 }
 
 ConversionFindings classifyConversion(std::string_view input, std::string_view output,

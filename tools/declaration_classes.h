@@ -19,6 +19,8 @@ namespace cssfilter::tool {
 enum class Verdict { Kept, Respelled, Changed, Lost, Added };
 // "kept", "kept respelled", "changed", "lost", "added".
 std::string_view verdictName(Verdict verdict);
+// The same in one word each, for class names: "respelled" for Respelled.
+std::string_view verdictKey(Verdict verdict);
 
 // The cause of a declaration the export adds of its own.
 inline constexpr const char* kHostDefault = "a host default";
@@ -75,5 +77,10 @@ struct FindingSummary {
   std::vector<FindingCount> causes;  // most frequent first
 };
 FindingSummary summarise(const ConversionFindings& findings);
+
+// The added declarations of a style that are host defaults, as "text-align: left; widows: 2".
+std::string hostDefaultsOf(const StyleFindings& style);
+// Whether `finding` is one of those.
+bool isHostDefault(const Finding& finding);
 
 }  // namespace cssfilter::tool

@@ -36,29 +36,6 @@ td.cause { font-family: sans-serif; }
 
 constexpr const char* kSpecimenText = "The quick brown fox jumps over the lazy dog; 0123456789.";
 
-const char* verdictClass(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::Kept:
-      return "kept";
-    case Verdict::Respelled:
-      return "respelled";
-    case Verdict::Changed:
-      return "changed";
-    case Verdict::Lost:
-      return "lost";
-    case Verdict::Added:
-      return "added";
-  }
-  return "";
-}
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // Whether a declaration may stand in a specimen's inline style: nothing that fetches, no
 // escape that could spell such a thing, nothing that ends the declaration or the attribute.
 bool safeInStyle(const WrittenDeclaration& declaration) {
@@ -118,14 +95,8 @@ void appendStyle(std::string& page, const StyleFindings& style) {
                                   : specimen(style.returned, style.characterStyle, "returned")) +
       "</div></div></div>\n<table class=\"declarations\"><tr><th>class</th><th>as written</th><th>as it came "
       "back</th><th>cause</th></tr>\n";
-  // The host's defaults, the same for most styles, in one row.
-  std::string defaults;
   for (const Finding& finding : style.findings) {
-    if (finding.verdict == Verdict::Added && finding.cause == kHostDefault) {
-      defaults +=
-          (defaults.empty() ? "" : "; ") + finding.declaration.property + ": " + finding.declaration.value;
-      continue;
-    }
+    if (isHostDefault(finding)) continue;  // the same for most styles: in one row below
     // What came back for it, for a specimen of this declaration alone.
     std::vector<WrittenDeclaration> back;
     if (finding.verdict == Verdict::Kept) back.push_back(finding.declaration);
@@ -133,7 +104,7 @@ void appendStyle(std::string& page, const StyleFindings& style) {
     const std::string text = escapedHtml(finding.declaration.property + ": " + finding.declaration.value);
     bool shown = safeInStyle(finding.declaration);
     for (const WrittenDeclaration& d : back) shown = shown && safeInStyle(d);
-    page += std::string("<tr class=\"") + verdictClass(finding.verdict) + "\" data-properties=\"" +
+    page += std::string("<tr class=\"") + std::string(verdictKey(finding.verdict)) + "\" data-properties=\"" +
             escapedHtml(joined(finding.longhands)) + "\" data-returned=\"" + inlineStyle(back) + "\"" +
             (finding.verdict == Verdict::Changed && !finding.keptLonghands.empty()
                  ? " data-kept=\"" + escapedHtml(joined(finding.keptLonghands)) + "\""
@@ -147,7 +118,7 @@ void appendStyle(std::string& page, const StyleFindings& style) {
     if (!shown) page += " <span class=\"note\">(not in the specimen)</span>";
     page += "</td></tr>\n";
   }
-  if (!defaults.empty())
+  if (const std::string defaults = hostDefaultsOf(style); !defaults.empty())
     page += "<tr class=\"added\"><td class=\"verdict\">added</td><td></td><td>" + escapedHtml(defaults) +
             "</td><td class=\"cause\">host defaults</td></tr>\n";
   page += "</table></article>\n";
@@ -218,16 +189,17 @@ std::string reportPage(const ConversionFindings& findings, std::string_view titl
   constexpr Verdict kVerdicts[] = {Verdict::Kept, Verdict::Respelled, Verdict::Changed, Verdict::Lost,
                                    Verdict::Added};
   for (Verdict verdict : kVerdicts)
-    page += std::string("<tr class=\"") + verdictClass(verdict) + "\"><td class=\"verdict\">" +
+    page += std::string("<tr class=\"") + std::string(verdictKey(verdict)) + "\"><td class=\"verdict\">" +
             escapedHtml(verdictName(verdict)) + "</td><td class=\"count\">" +
             std::to_string(summary.verdicts[static_cast<int>(verdict)]) + "</td></tr>\n";
   page +=
       "</table>\n<h2>By cause</h2>\n<table "
       "class=\"causes\"><tr><th>class</th><th>cause</th><th>declarations</th></tr>\n";
   for (const FindingCount& count : summary.causes)
-    page += std::string("<tr class=\"") + verdictClass(count.verdict) + "\"><td class=\"verdict\">" +
-            escapedHtml(verdictName(count.verdict)) + "</td><td>" + escapedHtml(count.cause) +
-            "</td><td class=\"count\">" + std::to_string(count.count) + "</td></tr>\n";
+    page += std::string("<tr class=\"") + std::string(verdictKey(count.verdict)) +
+            "\"><td class=\"verdict\">" + escapedHtml(verdictName(count.verdict)) + "</td><td>" +
+            escapedHtml(count.cause) + "</td><td class=\"count\">" + std::to_string(count.count) +
+            "</td></tr>\n";
   page += "</table>\n";
 
   std::array<std::vector<const StyleFindings*>, kGroups> groups;
