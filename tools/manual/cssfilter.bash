@@ -13,14 +13,15 @@ _cssfilter() {
   case $command:$prev in
     import:--encoding) COMPREPLY=($(compgen -W 'auto ansi utf-8' -- "$cur")); return ;;
     convert:--encoding) COMPREPLY=($(compgen -W 'auto ansi utf-8' -- "$cur")); return ;;
+    convert:--report) COMPREPLY=($(compgen -W 'text json' -- "$cur")); return ;;
   esac
   if [[ $cur == -* ]]; then
     local options
     case $command in
-      import) options='--encoding --strict --force --help' ;;
+      import) options='--encoding --strict --skip-at-rule-blocks --force --help' ;;
       export) options='--skip-unwritable --force --help' ;;
       dump) options='--json --help' ;;
-      convert) options='--encoding --strict --skip-unwritable --report --force --help' ;;
+      convert) options='--encoding --strict --skip-at-rule-blocks --skip-unwritable --report --html --force --help' ;;
       wrap) options='--force --help' ;;
       build) options='--force --help' ;;
     esac
