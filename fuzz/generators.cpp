@@ -199,8 +199,10 @@ class CssGrammar {
         return put(c_->pick({":hover", "::first-line", ":first-child", "[href]", "[a=\"b\"]"}));
       case 8:
         return put(c_->pick({"\\31 23", "a\\{b", "p\xe9", "\xc3\xa9t\xc3\xa9", "My Heading", "a/b", "x@y"}));
-      case 9:
-        return put(std::string(1 + c_->below(300), static_cast<char>('a' + c_->below(26))));
+      case 9: {  // a long name, now and then about as long as a record's name can be
+        const std::uint32_t length = c_->oneIn(500) ? 32000 + c_->below(1536) : 1 + c_->below(300);
+        return put(std::string(length, static_cast<char>('a' + c_->below(26))));
+      }
       default:
         return name();
     }

@@ -5,7 +5,7 @@
 // folders and inputs made by the generators of fuzz/ from a seeded random source.
 //
 //   compare_runner --ref LIBRARY --new LIBRARY [--cases N] [--seed S] [--save DIR]
-//                  [--css DIR]... [--documents DIR]... [--choices DIR]...
+//                  [--css DIR]... [--documents DIR]... [--choices DIR]... [--keep-going]
 //
 // Natively each library runs in a process of its own (two copies of one soname cannot
 // share a plain dlopen), forked from this one, and the writes to a file are seen by the
@@ -14,7 +14,9 @@
 // one's import table is pointed at a recording function.
 //
 // A difference is shrunk (the generator's bytes first, then the input itself), printed,
-// saved to the --save folder, and the program exits with 1. Exit code 2 is a usage error.
+// saved to the --save folder, and the program exits with 1; with --keep-going it goes on
+// and names each later difference in a line, for a run against a reference that differs
+// on purpose. Exit code 2 is a usage error.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -691,8 +693,10 @@ std::string describe(const Case& c) {
   if (c.kind == Kind::Import) {
     if (c.options & kNoText) out << ", null text";
     if (c.options & kNoDocumentOut) out << ", null out-pointer";
+    constexpr std::size_t kShownText = 4096;  // the rest is in the saved file
     out << ", text of " << c.input.size() << " bytes (a zero byte follows):\n  \""
-        << printable(c.input, 0, c.input.size()) << "\"";
+        << printable(c.input, 0, kShownText) << "\"";
+    if (c.input.size() > kShownText) out << "\n  ... (" << c.input.size() - kShownText << " bytes more)";
   } else if (c.kind == Kind::Export) {
     if (c.options & kToFile)
       out << ", to a file of " << c.fileBytesBefore << " bytes at position "
@@ -843,8 +847,8 @@ class Comparison {
   std::size_t lastWrites_ = 0;
 };
 
-int report(Comparison& comparison, const Case& found, std::optional<Bytes> choices, const std::string& origin,
-           const std::string& saveFolder) {
+void report(Comparison& comparison, const Case& found, std::optional<Bytes> choices,
+            const std::string& origin, const std::string& saveFolder) {
   std::printf("compare: DIFFERENCE in %s\n", origin.c_str());
   std::fflush(stdout);
   const Case c = comparison.shrunk(found, std::move(choices));
@@ -858,7 +862,6 @@ int report(Comparison& comparison, const Case& found, std::optional<Bytes> choic
         .write(reinterpret_cast<const char*>(c.input.data()), static_cast<std::streamsize>(c.input.size()));
     std::printf("compare: the shrunk input is saved as %s\n", name.c_str());
   }
-  return 1;
 }
 
 // A whole decimal number, all of `text`.
@@ -873,6 +876,7 @@ bool number(std::string_view text, T& value) {
 int main(int argc, char** argv) {
   std::string refPath, newPath, saveFolder;
   long cases = 1000;
+  bool keepGoing = false;
   std::uint64_t seed = 1;
   std::vector<std::string> cssFolders, documentFolders, choiceFolders;
   for (int i = 1; i < argc; ++i) {
@@ -894,10 +898,12 @@ int main(int argc, char** argv) {
       documentFolders.emplace_back(argv[++i]);
     else if (arg == "--choices" && hasValue)
       choiceFolders.emplace_back(argv[++i]);
+    else if (arg == "--keep-going")
+      keepGoing = true;
     else {
       std::fprintf(stderr,
                    "usage: %s --ref LIBRARY --new LIBRARY [--cases N] [--seed S] [--save DIR] "
-                   "[--css DIR]... [--documents DIR]... [--choices DIR]...\n",
+                   "[--css DIR]... [--documents DIR]... [--choices DIR]... [--keep-going]\n",
                    argv[0]);
       return 2;
     }
@@ -914,16 +920,27 @@ int main(int argc, char** argv) {
   Comparison comparison(reference, candidate);
   long counts[3] = {};
   std::map<std::uint16_t, long> codes[3];  // how often each result code came, per kind
-  long fileExports = 0, severalWrites = 0;
+  long fileExports = 0, severalWrites = 0, differences = 0;
+  // Whether to stop: after the first difference, which is shrunk and reported, unless
+  // --keep-going asks for every later one as a line of what differs in it.
   const auto check = [&](const Case& c, std::optional<Bytes> choices, const std::string& origin) {
     ++counts[static_cast<int>(c.kind)];
-    if (comparison.differs(c)) return report(comparison, c, std::move(choices), origin, saveFolder);
+    if (comparison.differs(c)) {
+      if (differences++ == 0)
+        report(comparison, c, std::move(choices), origin, saveFolder);
+      else {
+        const std::string what = difference(comparison.reference().run(c), comparison.candidate().run(c));
+        std::printf("compare: difference %ld, in %s: %s\n", differences, origin.c_str(),
+                    what.substr(0, what.find('\n')).c_str());
+      }
+      return !keepGoing;
+    }
     ++codes[static_cast<int>(c.kind)][comparison.lastCode()];
     if (c.kind == Kind::Export && (c.options & kToFile) != 0) {
       ++fileExports;
       if (comparison.lastWrites() > 1) ++severalWrites;
     }
-    return 0;
+    return false;
   };
 
   // The information record, for every size a caller may give.
@@ -982,7 +999,7 @@ int main(int argc, char** argv) {
   }
   std::printf("compare: %ld exports to a file, %ld of them delivered in several writes\n", fileExports,
               severalWrites);
-  std::printf("compare: %ld import cases, %ld export cases, %ld information records: 0 differences\n",
-              counts[0], counts[1], counts[2]);
-  return 0;
+  std::printf("compare: %ld import cases, %ld export cases, %ld information records: %ld differences\n",
+              counts[0], counts[1], counts[2], differences);
+  return differences == 0 ? 0 : 1;
 }
