@@ -2,8 +2,8 @@
 // could make it slow or big (long values read by many selectors, for every property of
 // the vocabulary in four forms; huge selector groups, huge rules, one huge selector or
 // value, unclosed strings and comments, deep nesting, NUL bytes, UTF-16 with odd unit
-// counts and lone surrogates; names that collide under the style index's former hash,
-// names of bytes 0x80-0xFF). Per shape and size it
+// counts and lone surrogates; names that collide under the style index's former hash, and
+// under its fast hash whatever the seed; names of bytes 0x80-0xFF). Per shape and size it
 // prints the time (processor time of the importing thread, and elapsed), the peak memory
 // the import added to the process and the document's size, then the ratios of 16 MB to
 // 1 MB against the goals: at most 17 times the time for 16 times the input, and a peak
@@ -131,6 +131,23 @@ void collidingNames(std::size_t bytes, std::string& out) {
   out += "{color:red}";
 }
 
+// One group of distinct 256-byte selectors that share one hash under the style index's
+// fast hash whatever its seed: flipping the top bit of a word's last byte, and of the next
+// word's fourth and last bytes, leaves its state after the two words as it was.
+void namesOfOneFastHash(std::size_t bytes, std::string& out) {
+  constexpr std::size_t kPairs = 16;  // 2^16 names, more than 16 MB holds
+  for (std::uint32_t variant = 0; out.size() + 16 * kPairs + 16 < bytes; ++variant) {
+    if (!out.empty()) out += ',';
+    const std::size_t start = out.size();
+    out.append(16 * kPairs, 'n');
+    for (std::size_t pair = 0; pair < kPairs; ++pair) {
+      if ((variant >> pair & 1) == 0) continue;
+      for (std::size_t at : {7, 11, 15}) out[start + 16 * pair + at] = static_cast<char>(0xEE);  // 'n' ^ 0x80
+    }
+  }
+  out += "{color:red}";
+}
+
 // `count` written in the digits 0x80-0xFF, one byte each: a name no ASCII byte is part of.
 void appendHighByteName(std::string& out, std::size_t count) {
   do {
@@ -246,6 +263,7 @@ std::vector<Shape> shapes() {
   all.push_back({"UTF-16 LE, lone surrogates, odd units", wideSheet(false)});
   all.push_back({"UTF-16 BE, lone surrogates, odd units", wideSheet(true)});
   all.push_back({"colliding names (former hash)", collidingNames});
+  all.push_back({"names of one fast hash, any seed", namesOfOneFastHash});
   all.push_back({"one group of high-byte names", [](std::size_t bytes, std::string& out) {
                    for (std::size_t i = 0; out.size() + 16 < bytes; ++i) {
                      if (i != 0) out += ',';

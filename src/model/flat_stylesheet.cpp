@@ -6,9 +6,31 @@
 #include <functional>
 
 #include "platform/large_pages.h"
+#include "vocabulary/hash_index.h"
 
 namespace cssfilter::flat {
 namespace {
+
+// A fast hash of a selector text, eight bytes at a time from `seed`. Its steps can be
+// inverted and some differences pass through them whatever the seed, so texts can be
+// made to share a hash; the index's budget of slots (below) stops it from mattering.
+inline std::uint32_t fastHash(std::uint64_t seed, std::string_view text) {
+  std::uint64_t h = seed ^ text.size();
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+    h ^= h >> 32;
+  }
+  if (at < text.size()) {
+    // The last few bytes without a call: wordAt reads them in at most two loads.
+    h = (h ^ wordAt(text, at)) * 0xFF51AFD7ED558CCDu;
+    h ^= h >> 32;
+  }
+  h *= 0xC4CEB9FE1A85EC53u;
+  return static_cast<std::uint32_t>(h >> 32);
+}
 
 // An index entry holds the style's hash in its high half and 1 + its id in the low half;
 // 0 is an empty slot. Hashes are compared in the entry, so a probe reads a style only when
@@ -165,16 +187,17 @@ void Stylesheet::beginRule() {
 }
 
 void Stylesheet::addSelector(std::string_view text) {
-  const std::uint32_t hash = hashName(text);
-#if defined(__GNUC__)
-  if (!index_.empty()) __builtin_prefetch(&index_[hash & (index_.size() - 1)]);
-#endif
   if (pendingCount_ == kSelectorsAhead) {
     const PendingSelector oldest = pending_[pendingFirst_];
     pendingFirst_ = (pendingFirst_ + 1) % kSelectorsAhead;
     --pendingCount_;
     listSelector(oldest.text, oldest.hash);
   }
+  // Hashed after the oldest is listed, which may change the index's hash.
+  const std::uint32_t hash = hashName(text);
+#if defined(__GNUC__)
+  if (!index_.empty()) __builtin_prefetch(&index_[hash & (index_.size() - 1)]);
+#endif
   pending_[(pendingFirst_ + pendingCount_) % kSelectorsAhead] = {text, hash};
   ++pendingCount_;
 }
@@ -287,18 +310,51 @@ bool Stylesheet::foldInto(Rule& target) {
   return true;
 }
 
+std::uint32_t Stylesheet::hashName(std::string_view text) const {
+  return keyedIndex_ ? static_cast<std::uint32_t>(keyedHash(key_, text)) : fastHash(key_.first, text);
+}
+
 StyleId Stylesheet::intern(std::string_view name, std::uint32_t hash) {
   if (2 * (styles_.size() + 1) > index_.size()) growIndex();
   const std::size_t mask = index_.size() - 1;
-  for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+  std::size_t s = hash & mask;
+  std::uint64_t visited = 1;
+  for (; index_[s] != 0; s = (s + 1) & mask, ++visited) {
     const std::uint64_t entry = index_[s];
-    if (entry == 0) {
-      const auto id = static_cast<StyleId>(styles_.size());
-      append(styles_, Style{name});
-      index_[s] = entryOf(hash, id);
-      return id;
-    }
-    if (hashOf(entry) == hash && styles_[idOf(entry)].name == name) return idOf(entry);
+    if (hashOf(entry) == hash && styles_[idOf(entry)].name == name) break;
+  }
+  StyleId id;
+  if (index_[s] != 0) {
+    id = idOf(index_[s]);
+  } else {
+    id = static_cast<StyleId>(styles_.size());
+    append(styles_, Style{name});
+    index_[s] = entryOf(hash, id);
+  }
+  // At most half full under a hash that spreads the texts, a lookup visits about two
+  // slots on average; many more say that the texts share hashes, by chance or by choice,
+  // and from then on they are hashed with SipHash under the key. The slots visited before
+  // stay within a few times the lookups.
+  slotsVisited_ += visited;
+  ++lookups_;
+  if (!keyedIndex_ && slotsVisited_ > kSlotsPerLookup * lookups_ + kSlotsSpare) useKeyedHash();
+  return id;
+}
+
+void Stylesheet::useKeyedHash() {
+  keyedIndex_ = true;
+  std::fill(index_.begin(), index_.end(), 0);
+  const std::size_t mask = index_.size() - 1;
+  for (StyleId id = 0; id < styles_.size(); ++id) {
+    const std::uint32_t hash = hashName(styles_[id].name);
+    std::size_t s = hash & mask;
+    while (index_[s] != 0) s = (s + 1) & mask;
+    index_[s] = entryOf(hash, id);
+  }
+  // The selectors hashed ahead are hashed again.
+  for (std::size_t i = 0; i < pendingCount_; ++i) {
+    PendingSelector& pending = pending_[(pendingFirst_ + i) % kSelectorsAhead];
+    pending.hash = hashName(pending.text);
   }
 }
 

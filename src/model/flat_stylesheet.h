@@ -204,11 +204,13 @@ class Stylesheet {
     std::uint32_t listedBy = 0;                  // the last rule begun that lists it
     std::uint32_t lastRule = 0;                  // 1 + the position of the last rule kept that lists it
   };
-  // The index's hash of a selector text, under this style sheet's own key.
-  std::uint32_t hashName(std::string_view text) const {
-    return static_cast<std::uint32_t>(keyedHash(key_, text));
-  }
+  // The index's hash of a selector text, under this style sheet's own key: a fast hash
+  // until the lookups visit too many slots, SipHash-1-3 from then on (useKeyedHash).
+  std::uint32_t hashName(std::string_view text) const;
+  // The style of `name`, whose hashName is `hash`, added when there is none.
   StyleId intern(std::string_view name, std::uint32_t hash);
+  // Hashes every text of the index, and the selectors waiting, with SipHash from now on.
+  void useKeyedHash();
   // Lists a selector of the open rule under its style.
   void listSelector(std::string_view text, std::uint32_t hash);
   // Lists the selectors still waiting, in the order they were added.
@@ -224,6 +226,13 @@ class Stylesheet {
   std::vector<std::uint32_t> styleRules_;
   std::vector<std::uint64_t> index_;  // open addressing: hash and 1 + style id, 0 for empty
   const HashKey key_ = freshHashKey();
+  // The budget of the fast hash: the slots its lookups may visit, on average and in all
+  // beyond that, before the index takes SipHash, which would make the import of the
+  // corpus's sheets four percent more instructions. Their lookups visit 1.3 slots on
+  // average (1.5 in the worst sheet), those of four million distinct names 1.7.
+  static constexpr std::uint64_t kSlotsPerLookup = 4, kSlotsSpare = 4096;
+  bool keyedIndex_ = false;
+  std::uint64_t slotsVisited_ = 0, lookups_ = 0;
   Rule open_;
   // Selectors of the open rule waiting to be listed: the index slot of each is fetched when
   // it is added, and read only when kSelectorsAhead more have been hashed. With a million

@@ -1,7 +1,8 @@
-// The hash of every table keyed by text from the caller (selector texts, style names):
-// SipHash-1-3 under a key that no input can know, so that no text can be chosen to collide
-// with another. A hash with fixed constants can be steered: one with an invertible step
-// per word let a few megabytes of chosen 16-byte selectors keep an import busy for minutes.
+// The hash of the tables keyed by text from the caller (the written style names, and the
+// style index once its fast hash lets texts pile up): SipHash-1-3 under a key that no
+// input can know, so that no text can be chosen to collide with another. A hash with
+// fixed constants can be steered: one with an invertible step per word let a few
+// megabytes of chosen 16-byte selectors keep an import busy for minutes.
 #pragma once
 
 #include <bit>
@@ -24,15 +25,13 @@ HashKey freshHashKey();
 
 namespace keyed_hash_detail {
 
-constexpr std::uint64_t rotate(std::uint64_t x, int bits) { return std::rotl(x, bits); }
-
 struct State {
   std::uint64_t v0, v1, v2, v3;
   constexpr void round() {
-    v0 += v1, v1 = rotate(v1, 13), v1 ^= v0, v0 = rotate(v0, 32);
-    v2 += v3, v3 = rotate(v3, 16), v3 ^= v2;
-    v0 += v3, v3 = rotate(v3, 21), v3 ^= v0;
-    v2 += v1, v1 = rotate(v1, 17), v1 ^= v2, v2 = rotate(v2, 32);
+    v0 += v1, v1 = std::rotl(v1, 13), v1 ^= v0, v0 = std::rotl(v0, 32);
+    v2 += v3, v3 = std::rotl(v3, 16), v3 ^= v2;
+    v0 += v3, v3 = std::rotl(v3, 21), v3 ^= v0;
+    v2 += v1, v1 = std::rotl(v1, 17), v1 ^= v2, v2 = std::rotl(v2, 32);
   }
 };
 

@@ -47,6 +47,46 @@ TEST(FlatStylesheet, StylesAreNumberedByFirstAppearanceAndFindTheirRulesOnce) {
   EXPECT_EQ(sheet.selectorsOf(sheet.rules()[0])[1].style, 1u);
 }
 
+// 256 texts of 128 bytes that share one fast hash whatever its seed: flipping the top bit
+// of a word's last byte, and of the next word's fourth and last bytes, leaves the hash's
+// state after the two words as it was.
+std::vector<std::string> namesOfOneFastHash() {
+  std::vector<std::string> names;
+  for (unsigned variant = 0; variant < 256; ++variant) {
+    std::string name(128, 'n');
+    for (unsigned pair = 0; pair < 8; ++pair) {
+      if ((variant >> pair & 1) == 0) continue;
+      name[16 * pair + 7] = static_cast<char>(name[16 * pair + 7] ^ 0x80);
+      name[16 * pair + 11] = static_cast<char>(name[16 * pair + 11] ^ 0x80);
+      name[16 * pair + 15] = static_cast<char>(name[16 * pair + 15] ^ 0x80);
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST(FlatStylesheet, TextsThatShareAHashAreDistinctStylesFoundAgain) {
+  // Their lookups pass the fast hash's budget early on, and the index changes its hash
+  // with selectors hashed ahead: every text must still be one style, found again.
+  const std::vector<std::string> names = namesOfOneFastHash();
+  Stylesheet sheet;
+  for (int pass = 0; pass < 2; ++pass) {
+    sheet.beginRule();
+    for (const std::string& name : names) sheet.addSelector(name);
+    sheet.addDeclaration(pass == 0 ? property::kColor : property::kFontSize, "1pt");
+    sheet.endRule(true);
+  }
+  sheet.finish();
+  ASSERT_EQ(sheet.styleCount(), names.size());
+  MatchedStyle merged;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(sheet.styleNamed(names[i]), static_cast<StyleId>(i));
+    sheet.matchedStyle(static_cast<StyleId>(i), merged);
+    EXPECT_EQ(merged.declaredCount, 2u);  // both passes reached the style
+  }
+}
+
 TEST(FlatStylesheet, TheMergeTakesTheLastDeclarationOfEachPropertyInDocumentOrder) {
   Stylesheet sheet;
   build(sheet,
