@@ -52,8 +52,9 @@ Importer::~Importer() { release(); }
 void Importer::release() noexcept {
   writer_.release();
   copiedText_ = std::string();
-  nameText_.clear();
-  nameWide_.clear();
+  nameText_ = std::string();
+  for (PendingName& name : pendingNames_) name.wide = std::u16string();
+  firstPendingName_ = pendingNameCount_ = 0;
   writtenNames_.clear();
   styleSeen_.clear();
   matched_ = flat::MatchedStyle{};
@@ -73,6 +74,7 @@ void Importer::run() {
   // Document order: rules first to last, each rule's selectors in the order written.
   for (const flat::Rule& rule : stylesheet_->rules())
     for (const flat::Selector& selector : stylesheet_->selectorsOf(rule)) convertSelector(selector);
+  while (pendingNameCount_ != 0) writeOldestName();
 
   const platform::GlobalHandle document = writer_.finish();
   std::memcpy(styleDocumentOut_, &document, sizeof document);
@@ -130,33 +132,44 @@ void Importer::decodeInput() {
 }
 
 void Importer::convertSelector(const flat::Selector& selector) {
-  // A later selector of a style whose record exists is a duplicate; its name is not even
-  // converted again.
+  // A later selector of a style is a duplicate; its name is not even converted again.
   if (styleSeen_[selector.style]) return;
-  if (!convertName(selector.text)) {
-    // A record's name length has 16 bits: a longer name gets no record, since one whose
-    // length contradicted its name would show the host another name, or none. Its later
-    // selectors are passed over as duplicates are.
-    styleSeen_[selector.style] = true;
-    return;
+  styleSeen_[selector.style] = true;
+  if (pendingNameCount_ == kNamesAhead) writeOldestName();
+  PendingName& name = pendingNames_[(firstPendingName_ + pendingNameCount_) % kNamesAhead];
+  // A record's name length has 16 bits: a longer name gets no record, since one whose
+  // length contradicted its name would show the host another name, or none.
+  if (!convertName(selector.text, name)) return;
+  name.style = selector.style;
+  if (!name.ascii) {
+    name.hash = writtenNames_.hashOf(name.wide);
+    writtenNames_.prefetch(name.hash);
   }
-  if (isDuplicateName(selector.style)) return;
+  ++pendingNameCount_;
+}
 
-  writer_.beginRecord(nameWide_.data(), nameBytes_);
-  stylesheet_->matchedStyle(selector.style, matched_);
+void Importer::writeOldestName() {
+  const PendingName& name = pendingNames_[firstPendingName_];
+  firstPendingName_ = (firstPendingName_ + 1) % kNamesAhead;
+  --pendingNameCount_;
+  // Equivalent to comparing the stored length and the name bytes, terminator included, of
+  // every record written so far: letter case is significant. A name of ASCII characters
+  // is its style's own: no other text converts to it.
+  if (!name.ascii && !writtenNames_.add(name.wide, name.hash)) return;
+  writer_.beginRecord(name.wide.data(), static_cast<std::uint32_t>(name.wide.size() * 2));
+  stylesheet_->matchedStyle(name.style, matched_);
   StyleConverter(matched_, writer_, readValues_).convert();
   writer_.endRecord();
 }
 
-bool Importer::convertName(std::string_view text) {
+bool Importer::convertName(std::string_view text, PendingName& name) {
   // No code page takes more than four bytes for one UTF-16 unit, so a longer text is
   // known to be too long without converting it.
   if (text.size() > 4 * kLongestNameUnits) return false;
-  // The name in UTF-16 with its terminating zero unit. ASCII characters are the same
-  // characters in every code page, so a name of them is widened here, in one pass that
-  // also tells whether every byte was ASCII.
-  nameWide_.resize(text.size() + 1);
-  char16_t* const wide = nameWide_.data();
+  // ASCII characters are the same characters in every code page, so a name of them is
+  // widened here, in one pass that also tells whether every byte was ASCII.
+  name.wide.resize(text.size() + 1);
+  char16_t* const wide = name.wide.data();
   unsigned bits = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -164,25 +177,16 @@ bool Importer::convertName(std::string_view text) {
     wide[i] = c;
   }
   wide[text.size()] = 0;
-  nameAscii_ = bits < 0x80;
-  if (!nameAscii_) {
+  name.ascii = bits < 0x80;
+  if (!name.ascii) {
     // Any other name in one conversion of the zero-terminated text (every code page gives
     // at most one unit per byte); a text that does not convert gives the empty name.
     nameText_.assign(text);
     const int capacity = static_cast<int>(nameText_.size()) + 1;
-    const int written = platform::ansiToWide(nameText_.c_str(), -1, nameWide_.data(), capacity);
-    nameWide_.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+    const int written = platform::ansiToWide(nameText_.c_str(), -1, name.wide.data(), capacity);
+    name.wide.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
   }
-  nameBytes_ = static_cast<std::uint32_t>(nameWide_.size() * 2);
-  return nameWide_.size() <= kLongestNameUnits + 1;
-}
-
-bool Importer::isDuplicateName(flat::StyleId style) {
-  // Equivalent to comparing the stored length and the name bytes, terminator included, of
-  // every record written so far: letter case is significant.
-  styleSeen_[style] = true;
-  if (nameAscii_) return false;  // the first selector of its style: no other name is the same
-  return !writtenNames_.add(nameWide_);
+  return name.wide.size() <= kLongestNameUnits + 1;
 }
 
 }  // namespace cssfilter

@@ -4,6 +4,7 @@
 // finished block to the host.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,13 +40,27 @@ class Importer {
   // The driver (importer.cpp).
   void decodeInput();
   void reserveRecords();
+  // A style's name on its way to the style's record: converted when the style's first
+  // selector is reached, and looked up in the written names kNamesAhead styles later, so
+  // that the index slot fetched for it meanwhile is at hand. With four million names the
+  // index is far larger than the caches, and lookups that waited for their slots took
+  // half of the import of 16 MB of names of bytes 0x80-0xFF.
+  struct PendingName {
+    flat::StyleId style = 0;
+    std::u16string wide;     // the name in UTF-16, terminating zero unit included
+    bool ascii = false;      // only ASCII characters
+    std::uint32_t hash = 0;  // in the written names, for a name that is not ASCII
+  };
+  static constexpr std::size_t kNamesAhead = 8;
+
+  // Queues the name of the selector's style when it is the style's first, writing the
+  // record of the name queued kNamesAhead before it.
   void convertSelector(const flat::Selector& selector);
-  // Makes `text` the current name; false when it is too long for a record's 16-bit name
-  // length (32,767 characters or more), and then the current name is not to be used.
-  bool convertName(std::string_view text);
-  // Whether a record of the current name has been written (and, when not, notes that one
-  // is about to be).
-  bool isDuplicateName(flat::StyleId style);
+  // `text` in UTF-16 into `name`; false when it is too long for a record's 16-bit name
+  // length (32,767 characters or more).
+  bool convertName(std::string_view text, PendingName& name);
+  // The record of the oldest queued name, unless a record of that name was written.
+  void writeOldestName();
 
   const void* input_;  // the caller's text, as given; read only by decodeInput
   platform::GlobalHandle* styleDocumentOut_;
@@ -55,10 +70,9 @@ class Importer {
   std::unique_ptr<flat::Stylesheet> stylesheet_;
   std::string copiedText_;  // the 8-bit text to read: the caller's as read, or converted
 
-  std::string nameText_;     // the current name, zero-terminated for the conversion
-  bool nameAscii_ = false;   // the current name has only ASCII characters
-  std::u16string nameWide_;  // the current name in UTF-16, terminating zero unit included
-  std::uint32_t nameBytes_ = 0;
+  std::string nameText_;  // the name being converted, zero-terminated for the conversion
+  std::array<PendingName, kNamesAhead> pendingNames_;
+  std::size_t firstPendingName_ = 0, pendingNameCount_ = 0;
 
   // The current style's merged declarations. They point into the style sheet rather than
   // copying values, so a long value shared by many selectors costs its length once, and
@@ -66,8 +80,9 @@ class Importer {
   flat::MatchedStyle matched_;
   ReadValues readValues_;
 
-  // Per style: whether the first of its selectors has been converted (then a record of its
-  // name exists, or existed under another style of the same UTF-16 name).
+  // Per style: whether the first of its selectors has been reached (then its name is
+  // queued, or its record or that of another style of the same UTF-16 name exists, or its
+  // name is too long for a record).
   std::vector<bool> styleSeen_;
   // The UTF-16 names written so far that hold a unit from 0x80 or are empty. A text of
   // ASCII characters converts to the same characters in every code page and nothing else

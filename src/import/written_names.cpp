@@ -7,9 +7,7 @@
 
 namespace cssfilter {
 
-bool WrittenNames::add(std::u16string_view name) {
-  const auto hash =
-      static_cast<std::uint32_t>(sipHash<1, 3>(key_, name.data(), name.size() * sizeof(char16_t)));
+bool WrittenNames::add(std::u16string_view name, std::uint32_t hash) {
   // At most half full, so that a lookup ends at an empty slot after a few.
   if (2 * (ends_.size() + 1) > index_.size())
     index_ = rehashedIndex(index_, index_.empty() ? 64 : 2 * index_.size());

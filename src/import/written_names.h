@@ -15,10 +15,21 @@ namespace cssfilter {
 
 class WrittenNames {
  public:
-  // Adds `name`, compared unit for unit; false, with nothing added, when it is there
-  // already. Throws FilterFailure with code 3 past 2^32 units in all, which no import
-  // reaches: each name is also in the document, whose block holds less than 4 GiB.
-  bool add(std::u16string_view name);
+  // The hash under which `name` is looked up; the same for the same units.
+  std::uint32_t hashOf(std::u16string_view name) const {
+    return static_cast<std::uint32_t>(sipHash<1, 3>(key_, name.data(), name.size() * sizeof(char16_t)));
+  }
+  // Starts fetching the index slot where a lookup of `hash` begins, for an add() a little later.
+  void prefetch(std::uint32_t hash) const {
+#if defined(__GNUC__)
+    if (!index_.empty()) __builtin_prefetch(&index_[hash & (index_.size() - 1)]);
+#endif
+  }
+  // Adds `name`, whose hashOf is `hash`, compared unit for unit; false, with nothing added,
+  // when it is there already. Throws FilterFailure with code 3 past 2^32 units in all,
+  // which no import reaches: each name is also in the document, whose block holds less
+  // than 4 GiB.
+  bool add(std::u16string_view name, std::uint32_t hash);
   // Forgets every name and frees the room. Never throws.
   void clear() noexcept;
 

@@ -9,14 +9,16 @@
 namespace cssfilter {
 namespace {
 
+bool add(WrittenNames& names, std::u16string_view name) { return names.add(name, names.hashOf(name)); }
+
 TEST(WrittenNames, EachNameIsAddedOnce) {
   WrittenNames names;
   // Names that share their first units, or differ only in case or length, are distinct;
   // the empty name (of a text that does not convert) is a name like any other.
   const std::u16string kDistinct[] = {u"\u00E9t\u00E9", u"\u00C9t\u00E9", u"\u00E9t\u00E9s", u"\u00E9t", u"",
                                       u"\u20AC"};
-  for (const std::u16string& name : kDistinct) EXPECT_TRUE(names.add(name)) << name.size();
-  for (const std::u16string& name : kDistinct) EXPECT_FALSE(names.add(name)) << name.size();
+  for (const std::u16string& name : kDistinct) EXPECT_TRUE(add(names, name)) << name.size();
+  for (const std::u16string& name : kDistinct) EXPECT_FALSE(add(names, name)) << name.size();
 }
 
 TEST(WrittenNames, NamesAreFoundAcrossGrowthsAndAfterClear) {
@@ -27,10 +29,10 @@ TEST(WrittenNames, NamesAreFoundAcrossGrowthsAndAfterClear) {
     name.push_back(static_cast<char16_t>(0x100 + i));
     return name;
   };
-  for (int i = 0; i < 5000; ++i) ASSERT_TRUE(names.add(numbered(i))) << i;
-  for (int i = 0; i < 5000; ++i) ASSERT_FALSE(names.add(numbered(i))) << i;
+  for (int i = 0; i < 5000; ++i) ASSERT_TRUE(add(names, numbered(i))) << i;
+  for (int i = 0; i < 5000; ++i) ASSERT_FALSE(add(names, numbered(i))) << i;
   names.clear();
-  EXPECT_TRUE(names.add(numbered(0)));
+  EXPECT_TRUE(add(names, numbered(0)));
 }
 
 }  // namespace
