@@ -73,9 +73,15 @@ tool_case(3 "the file is read-only" import ${WORK}/plain.css ${WORK}/read_only.d
 file(CHMOD ${WORK}/read_only.doc PERMISSIONS OWNER_READ OWNER_WRITE)
 
 # Every command reports a write that fails, on standard output as on a named file, and exits 3.
+# Under Wine, where a process takes a second, two of them show that the C runtime reports it.
+set(full_rows "dump|plain.doc" "import|plain.css|-")
+if(NOT EMULATOR)
+  list(APPEND full_rows "dump|--json|plain.doc" "--help" "wrap|--help" "export|plain.export.doc|-" "convert|plain.css|-"
+       "wrap|plain.doc|-" "build|plain.json|-")
+endif()
 if(EXISTS /dev/full)
-  foreach(command "dump;plain.doc" "dump;--json;plain.doc" "--help" "wrap;--help" "import;plain.css;-" "export;plain.export.doc;-"
-                  "convert;plain.css;-" "wrap;plain.doc;-" "build;plain.json;-")
+  foreach(row IN LISTS full_rows)
+    string(REPLACE "|" ";" command "${row}")
     tool_case(3 "^cssfilter: ([a-z]+: )?standard output: no space left on device\n$" ${command} STDOUT /dev/full
               DIRECTORY ${WORK})
   endforeach()
