@@ -367,7 +367,11 @@ Comparison compareValues(const std::string& property, const std::string& written
       return written.find(',') != std::string::npos
                  ? Comparison{Verdict::Changed, "family list cut to its first face"}
                  : Comparison{Verdict::Respelled, ""};
-    return {Verdict::Changed, "generic family replaced by a face"};
+    // CSS's generic families, which the host holds as faces of its own.
+    static const std::set<std::string, std::less<>> kGeneric = {"serif", "sans-serif", "cursive", "fantasy",
+                                                                "monospace"};
+    return {Verdict::Changed,
+            kGeneric.count(first) != 0 ? "generic family replaced by a face" : "face name changed"};
   }
   if (property == "font-weight") {
     const int a = weightOf(written), b = weightOf(back);
