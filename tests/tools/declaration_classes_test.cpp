@@ -39,7 +39,8 @@ const ClassCase kClasses[] = {
     {"p { font-weight: 600 }", Verdict::Changed, "font weight rounded"},
     {"p { font-family: Georgia, serif }", Verdict::Changed, "family list cut to its first face"},
     {"p { font-family: serif }", Verdict::Changed, "generic family replaced by a face"},
-    {"p { font-family: \"a<b>c\" }", Verdict::Changed, "face name changed"},  // the export drops some characters
+    {"p { font-family: \"a<b>c\" }", Verdict::Changed,
+     "face name changed"},  // the export drops some characters
     {"p { font-family: inherit }", Verdict::Changed, "a keyword or function taken for a face name"},
     {"p { margin-left: 2cm }", Verdict::Changed, "length rounded"},  // whole twips
     {"p { line-height: 1.5em }", Verdict::Changed, "unit converted, rounded"},
