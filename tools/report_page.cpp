@@ -3,7 +3,10 @@
 // quickly; the browser lays out a style only when it scrolls into view.
 #include "report_page.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <utility>
 
 namespace cssfilter::tool {
 namespace {
@@ -15,6 +18,8 @@ table { border-collapse: collapse; }
 td, th { border: 1px solid #ccc; padding: 2px 6px; text-align: left; vertical-align: top; }
 td.count { text-align: right; font-variant-numeric: tabular-nums; }
 details.group > summary { font-size: 1.2em; font-weight: bold; margin: 1em 0 .5em; cursor: pointer; }
+details.cause { margin-left: 1em; }
+details.cause > summary { font-weight: bold; margin: .6em 0 .3em; cursor: pointer; }
 article.style { content-visibility: auto; contain-intrinsic-size: auto 24em; border-top: 1px solid #999; padding: .5em 0 1em; }
 article.style h3 { font: bold 1em monospace; margin: 0 0 .4em; overflow-wrap: anywhere; }
 .sides { display: flex; gap: 1em; }
@@ -124,7 +129,8 @@ void appendStyle(std::string& page, const StyleFindings& style) {
   page += "</table></article>\n";
 }
 
-// The groups, worst first: what a style lost decides where it stands.
+// The groups, worst first: what a style lost decides where it stands; within the first two,
+// the cause of its first loss.
 enum Group { kNothingBack, kLosses, kChanges, kWhole, kGroups };
 constexpr const char* kGroupTitles[kGroups] = {"Styles of which no rule came back",
                                                "Styles that lost declarations", "Styles with changed values",
@@ -138,6 +144,13 @@ Group groupOf(const StyleFindings& style) {
     changed = changed || finding.verdict == Verdict::Changed;
   }
   return changed ? kChanges : kWhole;
+}
+
+// The cause of a style's first lost declaration.
+std::string firstLossCause(const StyleFindings& style) {
+  for (const Finding& finding : style.findings)
+    if (finding.verdict == Verdict::Lost) return finding.cause;
+  return "nothing lost";
 }
 
 }  // namespace
@@ -208,7 +221,23 @@ std::string reportPage(const ConversionFindings& findings, std::string_view titl
     if (groups[g].empty()) continue;
     page += std::string("<details class=\"group\"") + (g == 0 || groups[g].size() <= 200 ? " open" : "") +
             "><summary>" + kGroupTitles[g] + " (" + std::to_string(groups[g].size()) + ")</summary>\n";
-    for (const StyleFindings* style : groups[g]) appendStyle(page, *style);
+    if (g == kWhole || g == kChanges) {
+      for (const StyleFindings* style : groups[g]) appendStyle(page, *style);
+    } else {
+      // Styles that lost something, by the first cause of a loss, the most frequent first.
+      std::map<std::string, std::vector<const StyleFindings*>> byCause;
+      for (const StyleFindings* style : groups[g]) byCause[firstLossCause(*style)].push_back(style);
+      std::vector<std::pair<std::string, std::vector<const StyleFindings*>>> causes(byCause.begin(),
+                                                                                    byCause.end());
+      std::stable_sort(causes.begin(), causes.end(),
+                       [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+      for (const auto& [cause, styles] : causes) {
+        page += std::string("<details class=\"cause\"") + (styles.size() <= 50 ? " open" : "") +
+                "><summary>" + escapedHtml(cause) + " (" + std::to_string(styles.size()) + ")</summary>\n";
+        for (const StyleFindings* style : styles) appendStyle(page, *style);
+        page += "</details>\n";
+      }
+    }
     page += "</details>\n";
   }
   page += "</body></html>\n";
