@@ -41,6 +41,9 @@ set(completions
   "cssfilter import --encoding = a|ansi auto"
   "cssfilter convert --encoding =|ansi auto utf-8"
   "cssfilter import --encoding ansi art|article.css article.doc"
+  "cssfilter convert --report = j|json"
+  "cssfilter convert --report art|article.css article.doc"
+  "cssfilter convert --html art|article.css article.doc"
 )
 foreach(row IN LISTS completions)
   string(REPLACE "|" ";" parts "${row}")

@@ -108,17 +108,20 @@ std::string bashCompletion() {
   text += "  if [[ -z $command ]]; then\n";
   text += "    COMPREPLY=($(compgen -W '" + commandWords() + " --help --version' -- \"$cur\"))\n";
   text += "    return\n  fi\n";
-  // bash splits "--encoding=utf" at the "=": a value is the word after "=" or after the option.
-  text += "  [[ $cur == = ]] && cur=\n";
-  text += "  [[ $prev == = ]] && prev=${COMP_WORDS[COMP_CWORD-2]}\n";
-  text += "  case $command:$prev in\n";
+  // bash splits "--encoding=utf" at the "=": a value is the word after "=" or, for an
+  // option whose value is not optional, the word after the option.
+  text += "  local equals=\n";
+  text += "  [[ $cur == = ]] && { cur=; equals==; }\n";
+  text += "  [[ $prev == = ]] && { prev=${COMP_WORDS[COMP_CWORD-2]}; equals==; }\n";
+  text += "  case $command:$prev$equals in\n";
   for (const CommandSpec& command : commandTable())
     for (const OptionSpec* option : command.options) {
       if (option->choices.empty()) continue;
       std::string words;
       for (const char* choice : option->choices) words += (words.empty() ? "" : " ") + std::string(choice);
-      text += "    " + std::string(command.name) + ":--" + option->name + ") COMPREPLY=($(compgen -W '" +
-              words + "' -- \"$cur\")); return ;;\n";
+      const std::string key = std::string(command.name) + ":--" + option->name;
+      text += "    " + (option->flag != nullptr ? key + "=" : key + "|" + key + "=") +
+              ") COMPREPLY=($(compgen -W '" + words + "' -- \"$cur\")); return ;;\n";
     }
   text += "  esac\n";
   text += "  if [[ $cur == -* ]]; then\n    local options\n    case $command in\n";
@@ -152,7 +155,10 @@ std::string zshCompletion() {
       if (option->valueName != nullptr) {
         std::string words;
         for (const char* choice : option->choices) words += (words.empty() ? "" : " ") + std::string(choice);
-        text += "=[" + zshHelp(option->help) + "]:" + zshHelp(option->valueName) + ":(" + words + ")'";
+        // "=-" and "::": a value that is optional comes only after "=".
+        const bool optional = option->flag != nullptr;
+        text += std::string(optional ? "=-[" : "=[") + zshHelp(option->help) + "]" + (optional ? "::" : ":") +
+                zshHelp(option->valueName) + ":" + (words.empty() ? "_files" : "(" + words + ")") + "'";
       } else {
         text += "[" + zshHelp(option->help) + "]'";
       }

@@ -8,12 +8,13 @@ _cssfilter() {
     COMPREPLY=($(compgen -W 'import export dump convert wrap build --help --version' -- "$cur"))
     return
   fi
-  [[ $cur == = ]] && cur=
-  [[ $prev == = ]] && prev=${COMP_WORDS[COMP_CWORD-2]}
-  case $command:$prev in
-    import:--encoding) COMPREPLY=($(compgen -W 'auto ansi utf-8' -- "$cur")); return ;;
-    convert:--encoding) COMPREPLY=($(compgen -W 'auto ansi utf-8' -- "$cur")); return ;;
-    convert:--report) COMPREPLY=($(compgen -W 'text json' -- "$cur")); return ;;
+  local equals=
+  [[ $cur == = ]] && { cur=; equals==; }
+  [[ $prev == = ]] && { prev=${COMP_WORDS[COMP_CWORD-2]}; equals==; }
+  case $command:$prev$equals in
+    import:--encoding|import:--encoding=) COMPREPLY=($(compgen -W 'auto ansi utf-8' -- "$cur")); return ;;
+    convert:--encoding|convert:--encoding=) COMPREPLY=($(compgen -W 'auto ansi utf-8' -- "$cur")); return ;;
+    convert:--report=) COMPREPLY=($(compgen -W 'text json' -- "$cur")); return ;;
   esac
   if [[ $cur == -* ]]; then
     local options
