@@ -283,6 +283,9 @@ tool_case(0 "convert: 8 records imported, 5 rules exported.*\nh4\n  kept respell
 expect_same_text(${WORK}/report.piped.css ${WORK}/report.out.css)
 tool_case(0 "convert: 8 records imported" convert --skip-at-rule-blocks --report=json --skip-unwritable ${data}/report.css ${WORK}/report.out.css
           STDOUT_MATCHES "^{\n \"summary\": {\n  \"styles\": 8,\n  \"stylesReturned\": 5,.*\"class\": \"lost\",\n     \"cause\": \"value form not accepted: !important\"")
+# A UTF-16 sheet is read for the report as the filter reads it.
+tool_case(0 "convert: 1 record imported" convert --report ${data}/utf16le.css ${WORK}/utf16.out.css
+          STDOUT_MATCHES "^p\n  [a-z ]+ +color: ")
 tool_case(2 "convert: --report: 'xml' is not text or json" convert --report=xml ${data}/report.css ${WORK}/report.out.css)
 # The import leaves the blocks out too: of "@media print { .a { color: red } } h4 {...}" no
 # ".a" and no "}h4".

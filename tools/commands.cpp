@@ -428,9 +428,8 @@ int runConvert(const Options& options) {
   std::vector<std::string> refusedNames;
   if (options.skipUnwritable)
     for (const RefusedName& name : preview.refused) refusedNames.push_back(name.name);
-  const ConversionFindings findings =
-      classifyConversion(std::string(input.begin(), input.end()), std::string(text.begin(), text.end()),
-                         refusedNames, roundTripText);
+  const ConversionFindings findings = classifyConversion(
+      textOfFile(input), std::string(text.begin(), text.end()), refusedNames, roundTripText);
   if (options.report) {
     // Beside the CSS on standard output the report goes to standard error.
     const std::string report = options.reportForm == "json" ? reportJson(findings) : reportText(findings);

@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "unicode.h"
+
 namespace cssfilter::tool {
 namespace {
 
@@ -117,6 +119,16 @@ std::string comparable(std::string_view value) {
   for (char c : lowered(value))
     if (c != '"' && c != '\'') out += c;
   return collapsed(out);
+}
+
+std::string textOfFile(const std::vector<unsigned char>& file) {
+  const bool little = file.size() >= 2 && file[0] == 0xFF && file[1] == 0xFE;
+  const bool big = file.size() >= 2 && file[0] == 0xFE && file[1] == 0xFF;
+  if (!little && !big) return std::string(file.begin(), file.end());
+  std::vector<unsigned char> units(file.begin() + 2, file.end());
+  if (big)
+    for (std::size_t i = 0; i + 1 < units.size(); i += 2) std::swap(units[i], units[i + 1]);
+  return unicode::utf8FromUtf16(ByteView(units.data(), units.size()), units.size() / 2);
 }
 
 WrittenSheet readWrittenSheet(std::string_view source) {

@@ -27,6 +27,10 @@ struct WrittenSheet {
   std::size_t atRuleBlocks = 0;
 };
 
+// The text of a CSS file for reading here: UTF-16 with a byte-order mark (either order)
+// as UTF-8 without the mark, an unpaired surrogate as U+FFFD; any other bytes as they are.
+std::string textOfFile(const std::vector<unsigned char>& file);
+
 // Reads any ASCII-compatible text; never fails. Comments are dropped, strings kept whole,
 // statement at-rules (@import ...;) skipped, an unclosed block runs to the end.
 WrittenSheet readWrittenSheet(std::string_view text);
