@@ -513,6 +513,7 @@ class Classifier {
         const Part& part = state.parts[p];
         if (!part.accepted) continue;
         prober_.want(bodyOf(part.property, part.value));
+        if (part.id == property::kDisplay) prober_.want(withColour(part));
         if (!part.value.empty() && part.value[0] == '-')
           prober_.want(bodyOf(part.property, part.value.substr(1)));
         if (const LengthValue length = parseLength(part.value);
@@ -553,6 +554,10 @@ class Classifier {
         }
     }
     prober_.run();
+  }
+
+  static std::string withColour(const Part& part) {
+    return bodyOf(part.property, part.value) + "; color: #102030";
   }
 
   static std::string numberText(double number) {
@@ -665,12 +670,13 @@ class Classifier {
       if (refused == name || refused == exportedSpelling(name, true))
         return {"style not exported: its name cannot be written as a selector", ""};
     }
+    // A display that leaves a style without a kind (none, the table parts): with a colour,
+    // which a style of either kind keeps, it still gives no rule.
     const auto display = state.winner.find("display");
     if (display != state.winner.end() && state.parts[display->second].accepted) {
-      const ValueId k = state.parts[display->second].keyword;
-      if (k != value::kInline && k != value::kBlock && k != value::kListItem && k != value::kTable &&
-          k != value::kInlineTable && k != value::kTableRow && k != value::kTableCell && k != value::kUnknown)
-        return {"style not exported: left unclassified by its display", state.parts[display->second].value};
+      const Part& part = state.parts[display->second];
+      if (prober_.result(withColour(part)).empty())
+        return {"style not exported: left unclassified by its display", part.value};
     }
     return {kNothingLeft, ""};
   }
