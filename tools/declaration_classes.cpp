@@ -158,11 +158,13 @@ class Prober {
       std::string text;
       for (std::size_t i = first; i < last; ++i) {
         results_[pending[i]];  // no rule back unless the output says otherwise
-        // A body that would end its rule early is not converted.
-        if (pending[i].find_first_of("{}", 0) != std::string::npos ||
-            pending[i].find('\0') != std::string::npos)
+        // A body that could end its rule early, or open a comment over the rules after it,
+        // is not converted.
+        const std::string& body = pending[i];
+        if (body.find_first_of("{}", 0) != std::string::npos || body.find('\0') != std::string::npos ||
+            body.find("/*") != std::string::npos)
           continue;
-        text += "q" + std::to_string(i) + " { " + pending[i] + " }\n";
+        text += "q" + std::to_string(i) + " { " + body + " }\n";
       }
       if (text.empty()) continue;
       const std::string output = roundTrip_(text);
