@@ -2,41 +2,20 @@
 #include "css/parser.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 #include "css/scanner.h"
 #include "css/shorthand.h"
+#include "platform/invariant.h"
 #include "vocabulary/char_class.h"
 
 namespace cssfilter {
 namespace {
 
-enum CharKind : unsigned char {
-  kDropped = 0,
-  kNameChar = 1,   // kept in a property name
-  kValueChar = 2,  // kept in a value
-  kBlank = 4,      // white space: one space in a value, dropped elsewhere
-  kBlockStop = 8,  // ends a run of the scanner's block text (scan::kBlockStops)
-};
-
-struct CharKinds {
-  unsigned char kind[256] = {};
-  constexpr CharKinds() {
-    for (int byte = 0; byte < 256; ++byte) {
-      const char c = static_cast<char>(byte);
-      unsigned char kinds = kDropped;
-      if (isLetter(c) || isDigit(c) || c == '-' || c == '*') kinds |= kNameChar;
-      if (isLetter(c) || isDigit(c) || std::string_view("#.-(),\"'%/").find(c) != std::string_view::npos)
-        kinds |= kValueChar;
-      if (isWhiteSpace(c)) kinds |= kBlank;
-      if (scan::kBlockStops[c]) kinds |= kBlockStop;
-      kind[byte] = kinds;
-    }
-  }
-};
-
-constexpr CharKinds kChars;
+using scan::kBlank;
+using scan::kBlockStop;
+using scan::kNameChar;
+using scan::kValueChar;
 
 // The declarations of the rule being read go straight into the flat style sheet.
 class SheetSink final : public DeclarationSink {
@@ -86,8 +65,10 @@ class BlockCutter {
     constexpr unsigned char kStops = StopAtBlockStop ? kBlockStop : 0;
     std::size_t i = from;
     for (; i < size; ++i) {
+      // What is written never passes what is still to be read.
+      CSSFILTER_ASSERT(out + write <= text + i);
       const char c = text[i];
-      const unsigned char kind = kChars.kind[static_cast<unsigned char>(c)];
+      const unsigned char kind = scan::classesOf(c);
       if ((kind & (kept | kStops)) == kept) [[likely]] {
         out[write++] = c;
         continue;
@@ -95,7 +76,7 @@ class BlockCutter {
       // What the scanner would do at a stop, done here where it only drops a control
       // character or hands over a "/", "<" or "-" that starts no comment or marker.
       if (StopAtBlockStop && (kind & kBlockStop) != 0) {
-        if (isControl(c)) {
+        if ((kind & scan::kControl) != 0) {
           ++droppedHere;
           continue;
         }
@@ -189,7 +170,9 @@ int parseStylesheet(std::string text, flat::Stylesheet& sheet) {
   readRules(
       reader,
       [&](std::string_view selectors) {
-        assert(std::none_of(selectors.begin(), selectors.end(), isDroppedFromSelector));
+        CSSFILTER_ASSERT(std::none_of(selectors.begin(), selectors.end(), [](char c) {
+          return (scan::classesOf(c) & scan::kDroppedFromSelector) != 0;
+        }));
         sheet.beginRule();
         // The scanner keeps no white space or control character in a selector text, so
         // its pieces are the texts between the commas as they stand.

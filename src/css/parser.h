@@ -13,10 +13,4 @@ namespace cssfilter {
 // or not a rule was found. Malformed CSS is dropped, never an error.
 int parseStylesheet(std::string text, flat::Stylesheet& sheet);
 
-// Characters that never enter a selector: white space and control characters.
-constexpr bool isDroppedFromSelector(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte <= 0x20 || byte == 0x7F;
-}
-
 }  // namespace cssfilter

@@ -1,7 +1,6 @@
 // The scanner: source text into selector texts and block texts.
 #include "css/scanner.h"
 
-#include <cassert>
 #include <cstring>
 
 #include "vocabulary/char_class.h"
@@ -23,7 +22,7 @@ void StylesheetReader::collectRun(bool selector) {
   // Copied while it is scanned: once the unit lags behind the cursor (after a dropped
   // character or a comment), every kept byte moves, and a byte at a time costs less than a
   // call per run, since runs are short; until then each byte is stored onto itself.
-  const scan::StopTable& stops = selector ? scan::kSelectorStops : scan::kBlockStops;
+  const unsigned char stop = selector ? scan::kSelectorStop : scan::kBlockStop;
   // Locals throughout: a store through the text could otherwise be taken to change the
   // members, and they would be read again for every byte.
   char* const data = data_;
@@ -39,13 +38,14 @@ void StylesheetReader::collectRun(bool selector) {
     // Nothing dropped yet: the run is where it belongs and needs no stores.
     for (; read < size; ++read) {
       const char c = data[read];
-      if (stops[c] && (dropped(c) || scan::endsRun(c, data + read, size - read))) break;
+      if ((scan::classesOf(c) & stop) != 0 && (dropped(c) || scan::endsRun(c, data + read, size - read)))
+        break;
     }
     write = read;
   }
   for (; read < size; ++read) {
     const char c = data[read];
-    if (stops[c]) {
+    if ((scan::classesOf(c) & stop) != 0) {
       if (dropped(c)) continue;
       if (scan::endsRun(c, data + read, size - read)) break;
     }
@@ -65,15 +65,18 @@ void StylesheetReader::collect(std::size_t n) {
 void StylesheetReader::skipComments() {
   const std::string_view text(data_, size_);
   const std::size_t size = size_;
-  if (cursor_ + 1 < size && text[cursor_] == '/' && text[cursor_ + 1] == '*') {
+  if (cursor_ < size && scan::markerAt(data_ + cursor_, size - cursor_) == scan::Marker::Comment) {
     // The closing "*/" must begin after the opening "/*": "/*/" does not close itself.
     const std::size_t close = text.find("*/", cursor_ + 2);
     cursor_ = close == std::string_view::npos ? size : close + 2;
   }
-  if (size - cursor_ >= 5) {
-    // substr never reaches past the end, so a marker cut short by the end does not match.
-    if (text.substr(cursor_, 4) == "<!--") cursor_ += 4;
+  if (cursor_ < size && scan::markerAt(data_ + cursor_, size - cursor_) == scan::Marker::Open) {
+    cursor_ += 4;
+    // Right after an opening marker a closing one is skipped too, with as few as its own
+    // three characters left; substr never reaches past the end.
     if (text.substr(cursor_, 3) == "-->") cursor_ += 3;
+  } else if (cursor_ < size && scan::markerAt(data_ + cursor_, size - cursor_) == scan::Marker::Close) {
+    cursor_ += 3;
   }
 }
 
@@ -81,30 +84,24 @@ bool StylesheetReader::skipMarkedCommentAtCursor() {
   // What skipComments would skip here, told apart by the characters that follow before it
   // is called: only "/*", "<!--" and "-->" start something it skips, and the markers only
   // with at least five characters left.
-  const char* at = data_ + cursor_;
-  const std::size_t left = size_ - cursor_;
-  switch (at[0]) {
-    case '/':
-      if (left < 2 || at[1] != '*') return false;
+  switch (scan::markerAt(data_ + cursor_, size_ - cursor_)) {
+    case scan::Marker::Comment:
+    case scan::Marker::Open:
       skipComments();
       return true;
-    case '<':
-      if (left < 5 || at[1] != '!' || at[2] != '-' || at[3] != '-') return false;
-      skipComments();
-      return true;
-    case '-':
-      if (left < 5 || at[1] != '-' || at[2] != '>') return false;
+    case scan::Marker::Close:
       cursor_ += 3;
       return true;
-    default:
+    case scan::Marker::None:
       return false;
   }
+  return false;
 }
 
 void StylesheetReader::scanStep() {
   // A block text is read only from SelectorRead or AtRule; the caller moves BlockRead back
   // to Start before the next step.
-  assert(state_ != ParserState::BlockRead);
+  CSSFILTER_ASSERT(state_ != ParserState::BlockRead);
   while (!atEnd() && isWhiteSpace(data_[cursor_])) ++cursor_;
   clearUnit();
   while (!atEnd()) {

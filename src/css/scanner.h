@@ -3,51 +3,15 @@
 // comments, HTML comment markers and at-rules skipped.
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "css/byte_classes.h"
+#include "platform/invariant.h"
 #include "vocabulary/char_class.h"
 
 namespace cssfilter {
-
-namespace scan {
-// Bytes that end a run of plainly collected characters: those that end the unit, those
-// that may start a comment or a marker, and those that are not collected. Everything else
-// is copied a run at a time.
-struct StopTable {
-  bool stop[256] = {};
-  constexpr explicit StopTable(bool selector) {
-    for (int byte = 0; byte < 256; ++byte) {
-      const char c = static_cast<char>(byte);
-      stop[byte] = isControl(c) || c == '/' || c == '<' || c == '-' || (selector ? isWhiteSpace(c) : false);
-    }
-    stop[static_cast<unsigned char>(selector ? '{' : '}')] = true;
-    if (selector) {
-      stop[static_cast<unsigned char>(';')] = true;
-      stop[static_cast<unsigned char>('@')] = true;
-    }
-  }
-  constexpr bool operator[](char c) const { return stop[static_cast<unsigned char>(c)]; }
-};
-
-inline constexpr StopTable kSelectorStops(true);
-inline constexpr StopTable kBlockStops(false);
-
-// True when the stop `c` at `at`, with `left` characters (at least one) from there to the
-// end, ends a run: every stop does but "/", "<" and "-", which end one only where they
-// start a comment or marker the scanner skips ("/*", or, with at least five characters
-// left, "<!--" or "-->"); otherwise they are collected like any other character. "-", by
-// far the most frequent of them, is tried first. Reads no further than those characters.
-constexpr bool endsRun(char c, const char* at, std::size_t left) {
-  if (c == '-') return left >= 5 && at[1] == '-' && at[2] == '>';
-  if (c == '/') return left >= 2 && at[1] == '*';
-  if (c == '<') return left >= 5 && at[1] == '!' && at[2] == '-' && at[3] == '-';
-  return true;
-}
-
-}  // namespace scan
 
 // What the last step read; the numbers are part of the design.
 enum class ParserState : int {
@@ -89,7 +53,7 @@ class StylesheetReader {
   // A step in state SelectorRead or AtRule, exactly as scanStep, that hands the characters
   // the block text would collect to `take`, in order, instead of collecting them:
   // take.takeUntilStop(data, from, size, dropped) takes the characters from `from` up to
-  // the first block stop (scan::kBlockStops) that ends a run (scan::endsRun), or `size`,
+  // the first block stop (scan::kBlockStop) that ends a run (scan::endsRun), or `size`,
   // passing over control characters and adding their number to `dropped`, and returns
   // where it stopped; it may also stop earlier, at any block stop. take.takeRun(p, 1)
   // takes the one character at p. The block text is then empty, and takenCount() tells how
@@ -136,7 +100,7 @@ class StylesheetReader {
 
 template <typename Take>
 void StylesheetReader::scanStepInto(Take& take) {
-  assert(state_ == ParserState::SelectorRead || state_ == ParserState::AtRule);
+  CSSFILTER_ASSERT(state_ == ParserState::SelectorRead || state_ == ParserState::AtRule);
   // scanStep's way into a block: white space, then at most one comment or marker.
   while (!atEnd() && isWhiteSpace(data_[cursor_])) ++cursor_;
   clearUnit();

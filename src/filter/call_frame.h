@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "format/filter_failure.h"
 #include "platform/user_interface.h"
@@ -15,6 +16,8 @@ namespace cssfilter {
 // and release() (frees what the object still holds; must not throw).
 template <typename Conversion, typename... Args>
 FilterError runConversion(Args... args) noexcept {
+  static_assert(noexcept(std::declval<Conversion&>().release()),
+                "release() runs on every path and must not throw");
   const platform::CursorHandle previous = platform::setCursor(platform::loadWaitCursor());
   FilterError result = FILTER_OK;
   std::unique_ptr<Conversion> conversion;

@@ -2,11 +2,11 @@
 #include "import/record_writer.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <limits>
 
 #include "format/filter_failure.h"
+#include "platform/invariant.h"
 
 namespace cssfilter {
 namespace {
@@ -25,7 +25,7 @@ void RecordWriter::beginRecord(const void* name, std::uint32_t nameBytes) {
   recordStart_ = size_;
   size_ += RecordHeader::size;  // the header goes here when the record ends
   header_.fill(0);
-  assert(nameBytes <= 0xFFFF && "the name length field has 16 bits");
+  CSSFILTER_ASSERT(nameBytes <= 0xFFFF && "the name length field has 16 bits");
   setHeader<RecordHeader::NameLength>(static_cast<std::uint16_t>(nameBytes));
   setHeader<RecordHeader::TextColour>(layout::kTextColourNotSet);
   setHeader<RecordHeader::BackColour>(layout::kBackColourNotSet);
