@@ -5,7 +5,6 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/large_pages.h"
 #include "vocabulary/hash_index.h"
 
 namespace cssfilter::flat {
@@ -46,19 +45,16 @@ constexpr StyleId idOf(std::uint64_t entry) { return static_cast<StyleId>(entry)
 std::string_view TextArena::keep(std::string_view text) {
   if (text.empty()) return {};
   if (text.size() > kChunkBytes / 4) {
-    // A long text gets a chunk of its own, placed before the current one so that the
-    // current chunk's free space stays in use.
-    auto chunk = std::make_unique<char[]>(text.size());
-    std::memcpy(chunk.get(), text.data(), text.size());
-    const std::string_view kept(chunk.get(), text.size());
-    chunks_.insert(chunks_.empty() ? chunks_.end() : chunks_.end() - 1, std::move(chunk));
-    return kept;
+    // A long text gets room of its own, so that the current chunk's free space stays in use.
+    char* const place = memory_.allocate<char>(text.size());
+    std::memcpy(place, text.data(), text.size());
+    return std::string_view(place, text.size());
   }
   if (kChunkBytes - used_ < text.size()) {
-    chunks_.push_back(std::make_unique<char[]>(kChunkBytes));
+    chunk_ = memory_.allocate<char>(kChunkBytes);
     used_ = 0;
   }
-  char* place = chunks_.back().get() + used_;
+  char* place = chunk_ + used_;
   std::memcpy(place, text.data(), text.size());
   used_ += text.size();
   return std::string_view(place, text.size());
@@ -109,41 +105,50 @@ std::size_t boundedCount(std::size_t count, std::size_t limit) {
   return std::min(count, limit / sizeof(T));
 }
 
-// Appends `item`, growing `items` by doubling; a grown array large enough for it is
-// advised to be backed by large pages, so that filling it faults far less often.
+// Appends `item`, growing `items` by doubling from 64.
 template <typename T>
-void append(std::vector<T>& items, const T& item) {
-  if (items.size() == items.capacity()) {
-    items.reserve(std::max<std::size_t>(64, 2 * items.capacity()));
-    platform::adviseLargePages(items.data(), items.capacity() * sizeof(T));
-  }
+void append(ArenaVector<T>& items, const T& item) {
+  if (items.size() == items.capacity()) items.reserve(std::max<std::size_t>(64, 2 * items.capacity()));
   items.push_back(item);
 }
 
+// Bytes of the arena that `count` objects of `T` take.
+template <typename T>
+std::size_t arenaBytes(std::size_t count) {
+  return (count * sizeof(T) + ImportArena::kAlignment - 1) / ImportArena::kAlignment *
+         ImportArena::kAlignment;
+}
+
 }  // namespace
+
+std::uint32_t DeclarationStore::firstChunkFor(std::size_t textBytes) {
+  return static_cast<std::uint32_t>(std::clamp<std::size_t>(textBytes / kTextBytesPerDeclaration,
+                                                            kFirstChunkDeclarations, kChunkDeclarations));
+}
+
+void DeclarationStore::reserve(std::uint32_t declarations) {
+  if (!chunks_.empty()) return;
+  firstChunkCapacity_ = std::clamp(declarations, kFirstChunkDeclarations, kChunkDeclarations);
+  chunks_.push_back(memory_.allocate<Declaration>(firstChunkCapacity_));
+}
 
 void DeclarationStore::append(std::uint32_t& first, const Declaration& declaration) {
   if (end_ == firstChunkCapacity_ && end_ < kChunkDeclarations) {
     // The first chunk starts small and doubles up to the full size, so that a short text
     // takes room by its declarations, not a whole chunk; the positions stay as they are.
     const std::uint32_t capacity = std::min(kChunkDeclarations, std::max(kFirstChunkDeclarations, 2 * end_));
-    auto grown = std::make_unique_for_overwrite<Declaration[]>(capacity);
-    if (end_ != 0) std::copy_n(chunks_.front().get(), end_, grown.get());
-    if (capacity == kChunkDeclarations)
-      platform::adviseLargePages(grown.get(), kChunkDeclarations * sizeof(Declaration));
+    Declaration* const grown = memory_.allocate<Declaration>(capacity);
+    if (end_ != 0) std::copy_n(chunks_.front(), end_, grown);
     if (chunks_.empty())
-      chunks_.push_back(std::move(grown));
+      chunks_.push_back(grown);
     else
-      chunks_.front() = std::move(grown);
+      chunks_.front() = grown;
     firstChunkCapacity_ = capacity;
   } else if (end_ % kChunkDeclarations == 0) {
     // The next position starts a chunk: the declarations from `first`, in the chunk before,
     // move to its start, so that they stay together.
     const std::size_t chunk = end_ / kChunkDeclarations;
-    if (chunk == chunks_.size()) {
-      chunks_.push_back(std::make_unique_for_overwrite<Declaration[]>(kChunkDeclarations));
-      platform::adviseLargePages(chunks_.back().get(), kChunkDeclarations * sizeof(Declaration));
-    }
+    if (chunk == chunks_.size()) chunks_.push_back(memory_.allocate<Declaration>(kChunkDeclarations));
     const std::uint32_t count = end_ - first;
     for (std::uint32_t i = 0; i < count; ++i) (*this)[end_ + i] = (*this)[first + i];
     first = end_;
@@ -160,23 +165,25 @@ void Stylesheet::reserveForText() {
   // touched either.
   const std::size_t limit = 2 * text_.size();
   const auto [blocks, commas] = countBracesAndCommas(text_);
-  rules_.reserve(boundedCount<Rule>(blocks, limit));
-  selectors_.reserve(boundedCount<Selector>(blocks + commas, limit));
-  styles_.reserve(boundedCount<Style>(blocks + commas, limit));
-  platform::adviseLargePages(rules_.data(), rules_.capacity() * sizeof(Rule));
-  platform::adviseLargePages(selectors_.data(), selectors_.capacity() * sizeof(Selector));
-  platform::adviseLargePages(styles_.data(), styles_.capacity() * sizeof(Style));
+  const std::size_t rules = boundedCount<Rule>(blocks, limit);
+  const std::size_t selectors = boundedCount<Selector>(blocks + commas, limit);
+  const std::size_t styles = boundedCount<Style>(blocks + commas, limit);
   // The index with a slot for every style counted, within the same bound. Commas of values
   // make the count about twice the styles of real sheets (45,600 for 21,800 on the joined
   // corpus, 730,000 for 341,000 on 16 copies of it), so the styles fill it to half, the
   // load at which it grows, and it is not rebuilt while the text is read; a text with
   // more styles still grows it.
-  if (index_.empty()) {
-    std::size_t slots = 64;
-    while (slots < styles_.capacity() && 2 * slots * sizeof(std::uint64_t) <= limit) slots *= 2;
-    index_.assign(slots, 0);
-    platform::adviseLargePages(index_.data(), slots * sizeof(std::uint64_t));
-  }
+  std::size_t slots = 64;
+  while (slots < styles && 2 * slots * sizeof(std::uint64_t) <= limit) slots *= 2;
+  const std::uint32_t declarations = DeclarationStore::firstChunkFor(text_.size());
+  // All of them in one block of the arena, taken at once.
+  memory_.reserve(arenaBytes<Rule>(rules) + arenaBytes<Selector>(selectors) + arenaBytes<Style>(styles) +
+                  arenaBytes<std::uint64_t>(slots) + arenaBytes<Declaration>(declarations));
+  rules_.reserve(rules);
+  selectors_.reserve(selectors);
+  styles_.reserve(styles);
+  index_.assign(slots, 0);
+  declarations_.reserve(declarations);
 }
 
 void Stylesheet::beginRule() {
@@ -358,7 +365,11 @@ void Stylesheet::useKeyedHash() {
   }
 }
 
-void Stylesheet::growIndex() { index_ = rehashedIndex(index_, index_.empty() ? 64 : 2 * index_.size()); }
+void Stylesheet::growIndex() {
+  ArenaVector<std::uint64_t> grown(index_.empty() ? 64 : 2 * index_.size(), 0, index_.get_allocator());
+  rehashInto(index_, grown);
+  index_ = std::move(grown);
+}
 
 void Stylesheet::finish() {
   listPendingSelectors();  // of a rule never ended: listed, as ever, though the rule is not kept

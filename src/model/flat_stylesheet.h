@@ -1,8 +1,8 @@
 // The style sheet as the import reads it: one object per call holding the private copy of
 // the CSS text and a few arrays over it (the declarations in chunks that never move, the
-// others contiguous). Selector and value texts are views into that copy (which the reader
-// cuts in place) or into a text arena for the few values the reader composes; nothing is
-// allocated per rule, selector or declaration.
+// others contiguous), all of them in the call's arena (model/import_arena.h). Selector and value texts are
+// views into that copy (which the reader cuts in place) or into a text arena for the few values the reader
+// composes; nothing is allocated per rule, selector or declaration.
 //
 // Every distinct selector text is a style, numbered densely in order of first appearance
 // when it is read, so that the import finds the rules of a style, and tells a repeated
@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/import_arena.h"
 #include "model/keyed_hash.h"
 #include "vocabulary/vocabulary.h"
 
@@ -68,9 +69,20 @@ static_assert(sizeof(Declaration) == 16);
 // peaked at 7.1 times the text with one array.
 class DeclarationStore {
  public:
-  // 2 MiB: one large page. The first chunk grows to it from 16 KiB.
+  explicit DeclarationStore(ImportArena& memory) : memory_(memory) {}
+
+  // 2 MiB: one large page. The first chunk grows to it from its reserved size, at least
+  // 16 KiB.
   static constexpr std::uint32_t kChunkDeclarations = 131072;
   static constexpr std::uint32_t kFirstChunkDeclarations = 1024;
+  // The first chunk's size for a text of `textBytes` bytes, within the chunk sizes: a
+  // declaration for every 64 of them, more than the corpus's sheets keep (pure.css, the
+  // densest, one for every 74 bytes; all of them joined, one for every 182).
+  static constexpr std::size_t kTextBytesPerDeclaration = 64;
+  static std::uint32_t firstChunkFor(std::size_t textBytes);
+  // Takes the first chunk with room for `declarations`, within the chunk sizes; nothing
+  // once a chunk exists.
+  void reserve(std::uint32_t declarations);
   static_assert(property::kLast + 1 <= kChunkDeclarations);
 
   // The position the next declaration takes.
@@ -95,7 +107,8 @@ class DeclarationStore {
   void truncate(std::uint32_t end) { end_ = end; }
 
  private:
-  std::vector<std::unique_ptr<Declaration[]>> chunks_;
+  ImportArena& memory_;
+  std::vector<Declaration*> chunks_;  // from memory_
   std::uint32_t end_ = 0;
   std::uint32_t firstChunkCapacity_ = 0;  // of chunks_.front(), while it grows
 };
@@ -130,12 +143,14 @@ struct MatchedStyle {
 // out stays where it is until the arena is destroyed.
 class TextArena {
  public:
+  explicit TextArena(ImportArena& memory) : memory_(memory) {}
   std::string_view keep(std::string_view text);
 
  private:
   static constexpr std::size_t kChunkBytes = 16384;
-  std::vector<std::unique_ptr<char[]>> chunks_;
-  std::size_t used_ = kChunkBytes;  // in the last chunk
+  ImportArena& memory_;
+  char* chunk_ = nullptr;           // the chunk being filled, from memory_
+  std::size_t used_ = kChunkBytes;  // in chunk_
 };
 
 class Stylesheet {
@@ -149,8 +164,9 @@ class Stylesheet {
   const std::string& text() const { return text_; }
 
   // Reserves room for the rules, selectors and styles of text() from counts of its braces
-  // and commas, so that those arrays are filled in place rather than moved as they grow.
-  // Each reservation is at most a small multiple of the text's size.
+  // and commas, so that those arrays are filled in place rather than moved as they grow,
+  // and takes the style index and the first chunk of declarations, all in one block of
+  // the arena. Each reservation is at most a small multiple of the text's size.
   void reserveForText();
 
   // --- Reading: rules are assembled one at a time, then finished once. ---
@@ -218,13 +234,16 @@ class Stylesheet {
   void growIndex();
 
   std::string text_;
-  TextArena arena_;
-  std::vector<Rule> rules_;
-  std::vector<Selector> selectors_;
-  DeclarationStore declarations_;
-  std::vector<Style> styles_;
-  std::vector<std::uint32_t> styleRules_;
-  std::vector<std::uint64_t> index_;  // open addressing: hash and 1 + style id, 0 for empty
+  // Everything below but the open rule's few fields lives in memory_, which goes last.
+  ImportArena memory_;
+  TextArena arena_{memory_};
+  ArenaVector<Rule> rules_{ArenaAllocator<Rule>(memory_)};
+  ArenaVector<Selector> selectors_{ArenaAllocator<Selector>(memory_)};
+  DeclarationStore declarations_{memory_};
+  ArenaVector<Style> styles_{ArenaAllocator<Style>(memory_)};
+  ArenaVector<std::uint32_t> styleRules_{ArenaAllocator<std::uint32_t>(memory_)};
+  // Open addressing: hash and 1 + style id, 0 for empty.
+  ArenaVector<std::uint64_t> index_{ArenaAllocator<std::uint64_t>(memory_)};
   const HashKey key_ = freshHashKey();
   // The budget of the fast hash: the slots its lookups may visit, on average and in all
   // beyond that, before the index takes SipHash, which would make the import of the

@@ -47,14 +47,18 @@ std::vector<std::uint64_t> rehashedIndex(const std::vector<std::uint64_t>& index
   grown.reserve(slots);
   platform::adviseLargePages(grown.data(), slots * sizeof(std::uint64_t));
   grown.assign(slots, 0);
-  const std::size_t mask = slots - 1;
+  rehashInto(index, grown);
+  return grown;
+}
+
+void rehashInto(std::span<const std::uint64_t> index, std::span<std::uint64_t> slots) {
+  const std::size_t mask = slots.size() - 1;
   for (const std::uint64_t entry : index) {
     if (entry == 0) continue;
     std::size_t slot = (entry >> 32) & mask;
-    while (grown[slot] != 0) slot = (slot + 1) & mask;
-    grown[slot] = entry;
+    while (slots[slot] != 0) slot = (slot + 1) & mask;
+    slots[slot] = entry;
   }
-  return grown;
 }
 
 HashKey freshHashKey() {

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -81,5 +82,7 @@ inline std::uint64_t keyedHash(const HashKey& key, std::string_view text) {
 // entries), which are backed by large pages where the system has them, so that lookups at
 // random slots of a large index miss less in the address translation.
 std::vector<std::uint64_t> rehashedIndex(const std::vector<std::uint64_t>& index, std::size_t slots);
+// The same into `slots`, all zero, for an index whose storage its owner provides.
+void rehashInto(std::span<const std::uint64_t> index, std::span<std::uint64_t> slots);
 
 }  // namespace cssfilter
