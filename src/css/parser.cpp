@@ -158,11 +158,16 @@ void readRules(StylesheetReader& reader, Selectors&& onSelectors, Block&& onBloc
 
 }  // namespace
 
-int parseStylesheet(std::string text, flat::Stylesheet& sheet) {
-  sheet.text() = std::move(text);
+int parseStylesheet(std::string_view text, flat::Stylesheet& sheet) {
+  char* const copy = sheet.textRoom(text.size());
+  if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+  return parseStylesheet(sheet);
+}
+
+int parseStylesheet(flat::Stylesheet& sheet) {
   sheet.reserveForText();
   StylesheetReader reader;
-  if (!reader.attach(sheet.text())) {
+  if (!reader.attach(sheet.textData())) {
     sheet.finish();
     return -1;
   }
@@ -186,7 +191,7 @@ int parseStylesheet(std::string text, flat::Stylesheet& sheet) {
       },
       [&] {
         // The cut writes behind the scanner's cursor, past every text kept so far.
-        BlockCutter cutter(sheet.text().data(), reader.cursor(), sink);
+        BlockCutter cutter(sheet.textData(), reader.cursor(), sink);
         reader.scanStepInto(cutter);
         if (reader.state() != ParserState::BlockRead) return sheet.endRule(false);  // the text ended
         if (reader.takenCount() == 0) return sheet.endRule(false);                  // an empty block

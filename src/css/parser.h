@@ -7,10 +7,13 @@
 
 namespace cssfilter {
 
-// Reads `text` to its end (or its first zero byte) into `sheet`, which takes the text and
-// cuts it in place, and appends a rule for every selector text that is followed by a
-// non-empty block; then finishes the sheet. Returns -1 for an empty text, else 0, whether
-// or not a rule was found. Malformed CSS is dropped, never an error.
-int parseStylesheet(std::string text, flat::Stylesheet& sheet);
+// Reads the text `sheet` holds (Stylesheet::textPages) to its first zero byte, cutting it
+// in place, and appends a rule for every selector text that is followed by a non-empty
+// block; then finishes the sheet. Returns -1 for an empty text, else 0, whether or not a
+// rule was found. Malformed CSS is dropped, never an error.
+int parseStylesheet(flat::Stylesheet& sheet);
+// The same after copying `text` into `sheet`. The import copies the caller's text into the
+// sheet itself; tests and tools read their texts with this.
+int parseStylesheet(std::string_view text, flat::Stylesheet& sheet);
 
 }  // namespace cssfilter

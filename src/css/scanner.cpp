@@ -8,12 +8,13 @@
 namespace cssfilter {
 bool StylesheetReader::load(const char* text) {
   owned_.assign(text == nullptr ? "" : text);
-  return attach(owned_);
+  return attach(owned_.data());
 }
 
-bool StylesheetReader::attach(std::string& text) {
-  data_ = text.data();
-  size_ = std::strlen(data_);  // a std::string always ends in a zero byte
+bool StylesheetReader::attach(char* text) {
+  static char empty[1] = {0};
+  data_ = text != nullptr ? text : empty;
+  size_ = std::strlen(data_);
   cursor_ = unitStart_ = unitEnd_ = 0;
   return size_ != 0;
 }

@@ -33,9 +33,10 @@ class StylesheetReader {
   // Copies the zero-terminated 8-bit `text` (up to its first zero byte; null counts as
   // empty) and puts the cursor at its start. True when the copy is not empty.
   bool load(const char* text);
-  // Reads `text` itself, which the reader then cuts: up to its first zero byte, if any.
-  // True when that is not empty. The text must outlive the reader's units.
-  bool attach(std::string& text);
+  // Reads the zero-terminated `text` itself (null counts as empty), which the reader then
+  // cuts: up to its first zero byte. True when that is not empty. The text must outlive
+  // the reader's units.
+  bool attach(char* text);
 
   // True when the cursor is at or past the end of the text.
   bool atEnd() const { return cursor_ >= size_; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "css/parser.h"
@@ -29,7 +30,7 @@ constexpr std::uint16_t kSwappedByteOrderMark = 0xFFFE;
 // units in the machine's byte order, swapping the two bytes of every unit when `swapped`,
 // with the terminating zero unit appended. False when it is longer than the conversion
 // can count.
-bool unitsOfWideText(const std::string& bytes, bool swapped, std::vector<char16_t>& units) {
+bool unitsOfWideText(std::string_view bytes, bool swapped, std::vector<char16_t>& units) {
   const std::size_t maxUnits = static_cast<std::size_t>(std::numeric_limits<int>::max()) - 1;
   if (bytes.size() / 2 > maxUnits) return false;
   units.resize(bytes.size() / 2 + 1);
@@ -51,7 +52,6 @@ Importer::~Importer() { release(); }
 
 void Importer::release() noexcept {
   writer_.release();
-  copiedText_ = std::string();
   nameText_ = std::string();
   for (PendingName& name : pendingNames_) name.wide = std::u16string();
   firstPendingName_ = pendingNameCount_ = 0;
@@ -64,9 +64,7 @@ void Importer::release() noexcept {
 
 void Importer::run() {
   decodeInput();
-
-  stylesheet_ = std::make_unique<flat::Stylesheet>();
-  if (parseStylesheet(std::move(copiedText_), *stylesheet_) != 0) failWith(FILTER_GENERAL_FAILURE);
+  if (parseStylesheet(*stylesheet_) != 0) failWith(FILTER_GENERAL_FAILURE);
   if (stylesheet_->rules().empty()) failWith(FILTER_GENERAL_FAILURE);
   styleSeen_.assign(stylesheet_->styleCount(), false);
   reserveRecords();
@@ -108,26 +106,35 @@ void Importer::decodeInput() {
   // its terminator), so a text whose first two bytes cannot be read is not a readable text.
   if (headBytes == 0 || head[0] == 0 || headBytes < 2) failWith(FILTER_BAD_INPUT);
 
+  // The 8-bit text the reader reads is the style sheet's: the caller's as copied, or the
+  // conversion of the copy.
+  stylesheet_ = std::make_unique<flat::Stylesheet>();
   const auto firstUnit = static_cast<std::uint16_t>(head[0] | (head[1] << 8));
+  std::size_t copiedBytes = 0;
   if (firstUnit == kByteOrderMark || firstUnit == kSwappedByteOrderMark) {
     std::vector<char16_t> units;
-    if (!platform::copyTerminated(input_, 2, copiedText_)) failWith(FILTER_BAD_INPUT);
+    platform::GrowingPages wideCopy;
+    if (!platform::copyTerminated(input_, 2, wideCopy, copiedBytes)) failWith(FILTER_BAD_INPUT);
+    const std::string_view copied(wideCopy.data(), copiedBytes);
     // Only the copy is used: should the caller have changed the mark since it was read, the
     // text is refused rather than read in an order it no longer claims.
-    if (copiedText_.compare(0, 2, reinterpret_cast<const char*>(head), 2) != 0) failWith(FILTER_BAD_INPUT);
-    if (!unitsOfWideText(copiedText_, firstUnit == kSwappedByteOrderMark, units)) failWith(FILTER_BAD_INPUT);
-    copiedText_ = std::string();
+    if (copied.compare(0, 2, std::string_view(reinterpret_cast<const char*>(head), 2)) != 0)
+      failWith(FILTER_BAD_INPUT);
+    if (!unitsOfWideText(copied, firstUnit == kSwappedByteOrderMark, units)) failWith(FILTER_BAD_INPUT);
+    wideCopy.release();
     // The count takes in the mark; converting that many units after the mark takes in the
     // terminator instead, so the 8-bit text fits in exactly `count` bytes in any code page
     // that gives one byte per unit.
     const int count = platform::wideLength(units.data());
     if (count <= 0) failWith(FILTER_BAD_INPUT);
     // The reader stops at the first zero byte, the converted terminator at the latest.
-    copiedText_.assign(static_cast<std::size_t>(count), '\0');
-    if (platform::wideToAnsi(units.data() + 1, count, copiedText_.data(), count) == 0)
-      failWith(FILTER_BAD_INPUT);
+    char* const text = stylesheet_->textRoom(static_cast<std::size_t>(count));
+    std::memset(text, 0, static_cast<std::size_t>(count));
+    if (platform::wideToAnsi(units.data() + 1, count, text, count) == 0) failWith(FILTER_BAD_INPUT);
   } else {
-    if (!platform::copyTerminated(input_, 1, copiedText_) || copiedText_.empty()) failWith(FILTER_BAD_INPUT);
+    if (!platform::copyTerminated(input_, 1, stylesheet_->textPages(), copiedBytes) || copiedBytes == 0)
+      failWith(FILTER_BAD_INPUT);
+    stylesheet_->setTextBytes(copiedBytes);
   }
 }
 

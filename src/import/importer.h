@@ -68,7 +68,6 @@ class Importer {
   RecordWriter writer_;
 
   std::unique_ptr<flat::Stylesheet> stylesheet_;
-  std::string copiedText_;  // the 8-bit text to read: the caller's as read, or converted
 
   std::string nameText_;  // the name being converted, zero-terminated for the conversion
   std::array<PendingName, kNamesAhead> pendingNames_;

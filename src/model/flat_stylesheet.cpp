@@ -2,8 +2,10 @@
 #include "model/flat_stylesheet.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
 
 #include "vocabulary/hash_index.h"
 
@@ -69,10 +71,10 @@ struct BraceAndCommaCounts {
   std::size_t braces = 0, commas = 0;
 };
 
-BraceAndCommaCounts countBracesAndCommas(const std::string& text) {
+BraceAndCommaCounts countBracesAndCommas(const char* text, std::size_t textBytes) {
   BraceAndCommaCounts counts;
-  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t left = text.size();
+  const auto* at = reinterpret_cast<const unsigned char*>(text);
+  std::size_t left = textBytes;
 #if defined(__GNUC__)
   using Bytes = unsigned char __attribute__((vector_size(16)));
   const Bytes brace = Bytes{} + static_cast<unsigned char>('{');
@@ -157,14 +159,21 @@ void DeclarationStore::append(std::uint32_t& first, const Declaration& declarati
   (*this)[end_++] = declaration;
 }
 
+char* Stylesheet::textRoom(std::size_t bytes) {
+  if (bytes == SIZE_MAX || !textPages_.grow(bytes + 1)) throw std::bad_alloc();
+  textPages_.data()[bytes] = 0;
+  textBytes_ = bytes;
+  return textPages_.data();
+}
+
 void Stylesheet::reserveForText() {
   // Every rule kept has a block, and every selector after the first of its rule follows a
   // comma. The counts also take in braces and commas of blocks, comments and strings, so
   // they can only overstate; the bound keeps a text of nothing but braces and commas from
   // reserving more than a few times its own size. Room reserved and never filled is never
   // touched either.
-  const std::size_t limit = 2 * text_.size();
-  const auto [blocks, commas] = countBracesAndCommas(text_);
+  const std::size_t limit = 2 * textBytes_;
+  const auto [blocks, commas] = countBracesAndCommas(textPages_.data(), textBytes_);
   const std::size_t rules = boundedCount<Rule>(blocks, limit);
   const std::size_t selectors = boundedCount<Selector>(blocks + commas, limit);
   const std::size_t styles = boundedCount<Style>(blocks + commas, limit);
@@ -175,7 +184,7 @@ void Stylesheet::reserveForText() {
   // more styles still grows it.
   std::size_t slots = 64;
   while (slots < styles && 2 * slots * sizeof(std::uint64_t) <= limit) slots *= 2;
-  const std::uint32_t declarations = DeclarationStore::firstChunkFor(text_.size());
+  const std::uint32_t declarations = DeclarationStore::firstChunkFor(textBytes_);
   // All of them in one block of the arena, taken at once.
   memory_.reserve(arenaBytes<Rule>(rules) + arenaBytes<Selector>(selectors) + arenaBytes<Style>(styles) +
                   arenaBytes<std::uint64_t>(slots) + arenaBytes<Declaration>(declarations));
@@ -233,8 +242,8 @@ void Stylesheet::addDeclaration(PropertyId id, std::string_view value) {
 
 void Stylesheet::addDeclaration(PropertyId id, std::string_view value, ValueId keyword) {
   const std::less<const char*> before;
-  const char* begin = text_.data();
-  const char* end = begin + text_.size();
+  const char* begin = textPages_.data();
+  const char* end = begin + textBytes_;
   if (!value.empty() && (before(value.data(), begin) || !before(value.data() + value.size() - 1, end)))
     value = arena_.keep(value);
   const Declaration declaration(id, keyword, value);

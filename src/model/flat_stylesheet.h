@@ -24,6 +24,7 @@
 
 #include "model/import_arena.h"
 #include "model/keyed_hash.h"
+#include "platform/page_memory.h"
 #include "vocabulary/vocabulary.h"
 
 namespace cssfilter::flat {
@@ -159,9 +160,17 @@ class Stylesheet {
   Stylesheet(const Stylesheet&) = delete;
   Stylesheet& operator=(const Stylesheet&) = delete;
 
-  // The text the reader cuts; the style sheet keeps it for its lifetime.
-  std::string& text() { return text_; }
-  const std::string& text() const { return text_; }
+  // The text the reader cuts: textBytes() bytes followed by a zero byte, in pages the
+  // style sheet keeps for its lifetime (null before it has a text).
+  char* textData() { return textPages_.data(); }
+  std::size_t textBytes() const { return textBytes_; }
+  // Room for a text of `bytes` bytes, the zero byte after it written: the text the style
+  // sheet then holds. Throws std::bad_alloc when the system has no room.
+  char* textRoom(std::size_t bytes);
+  // The pages a text is copied into where it is read, which setTextBytes then measures
+  // (a zero byte must follow the text there): the import copies the caller's text so.
+  platform::GrowingPages& textPages() { return textPages_; }
+  void setTextBytes(std::size_t bytes) { textBytes_ = bytes; }
 
   // Reserves room for the rules, selectors and styles of text() from counts of its braces
   // and commas, so that those arrays are filled in place rather than moved as they grow,
@@ -233,7 +242,8 @@ class Stylesheet {
   void listPendingSelectors();
   void growIndex();
 
-  std::string text_;
+  platform::GrowingPages textPages_;
+  std::size_t textBytes_ = 0;
   // Everything below but the open rule's few fields lives in memory_, which goes last.
   ImportArena memory_;
   TextArena arena_{memory_};

@@ -74,6 +74,42 @@ void givePages(void* data, std::size_t mappedBytes) {
   unmapSystemPages(data, mappedBytes);
 }
 
+GrowingPages& GrowingPages::operator=(GrowingPages&& other) noexcept {
+  if (this != &other) {
+    release();
+    data_ = other.data_;
+    bytes_ = other.bytes_;
+    other.data_ = nullptr;
+    other.bytes_ = 0;
+  }
+  return *this;
+}
+
+bool GrowingPages::grow(std::size_t bytes) {
+  if (bytes <= bytes_) return true;
+  if (data_ == nullptr) {
+    std::size_t mapped = 0;
+    void* const data = takePages(bytes, mapped);
+    if (data == nullptr) return false;
+    data_ = static_cast<char*>(data);
+    bytes_ = mapped;
+    return true;
+  }
+  if (bytes_ > SIZE_MAX / 4 || bytes > SIZE_MAX / 2) return false;
+  const std::size_t length = roundUp(bytes > 2 * bytes_ ? bytes : 2 * bytes_, kLargePageBytes);
+  void* const data = resizeSystemPages(data_, bytes_, length);
+  if (data == nullptr) return false;
+  data_ = static_cast<char*>(data);
+  bytes_ = length;
+  return true;
+}
+
+void GrowingPages::release() {
+  givePages(data_, bytes_);
+  data_ = nullptr;
+  bytes_ = 0;
+}
+
 void dropCachedPages() {
   std::array<Cached, kCachedMappings> dropped;
   {

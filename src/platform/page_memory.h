@@ -22,6 +22,33 @@ void* takePages(std::size_t bytes, std::size_t& mappedBytes);
 // kCachedMappings and kCachedPageBytes; otherwise it is unmapped. Safe to call from any
 // thread.
 void givePages(void* data, std::size_t mappedBytes);
+// Pages for a text whose length is known only once it has been read: they grow keeping
+// their bytes, natively by moving pages (mremap) rather than copying bytes, on Windows by
+// a copy into a mapping twice as large. The first mapping may come from the page cache,
+// and the last one goes back to it. Movable, not copyable.
+class GrowingPages {
+ public:
+  GrowingPages() = default;
+  GrowingPages(GrowingPages&& other) noexcept : data_(other.data_), bytes_(other.bytes_) {
+    other.data_ = nullptr;
+    other.bytes_ = 0;
+  }
+  GrowingPages& operator=(GrowingPages&& other) noexcept;
+  ~GrowingPages() { release(); }
+
+  char* data() const { return data_; }
+  std::size_t capacity() const { return bytes_; }
+  // Makes capacity() at least `bytes`, at least doubling it, keeping the bytes held; false,
+  // with nothing changed, when the system refuses.
+  bool grow(std::size_t bytes);
+  // Gives the pages back; capacity() is 0 after it.
+  void release();
+
+ private:
+  char* data_ = nullptr;
+  std::size_t bytes_ = 0;
+};
+
 // Unmaps every cached mapping; for tests that count the process's mappings.
 void dropCachedPages();
 
@@ -33,5 +60,9 @@ inline constexpr std::size_t kPageUnit = 64 * 1024;
 inline constexpr std::size_t kLargePageBytes = 2 * 1024 * 1024;
 void* mapSystemPages(std::size_t bytes, bool largePages);
 void unmapSystemPages(void* data, std::size_t bytes);
+// A mapping of `bytes` bytes from mapSystemPages or takePages made `newBytes` long (more,
+// a multiple of kLargePageBytes), its bytes kept; null, with the old one as it was, when
+// the system refuses.
+void* resizeSystemPages(void* data, std::size_t bytes, std::size_t newBytes);
 
 }  // namespace cssfilter::platform

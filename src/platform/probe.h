@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+
+#include "platform/page_memory.h"
 
 namespace cssfilter::platform {
 
@@ -28,9 +29,13 @@ std::size_t copyReadablePrefix(void* copy, const void* address, std::size_t byte
 // (what `copy` then holds is of no meaning). No conversion uses it; its tests do.
 bool copyReadable(void* copy, const void* address, std::size_t bytes);
 // Copies the text at `text` up to its terminator, a zero unit of `unitBytes` bytes (1 or 2)
-// at a multiple of `unitBytes` from `text`, into `copy`, the terminator left out. False
-// when the text cannot be read up to its terminator. Memory is read in pieces of a page or
-// more, and never beyond the piece that holds the terminator.
-bool copyTerminated(const void* text, std::size_t unitBytes, std::string& copy);
+// at a multiple of `unitBytes` from `text`, into `copy`, which grows as it needs: gives in
+// `bytes` how many bytes the text takes before its terminator, and the copy holds them
+// followed by a zero byte. False when the text cannot be read up to its terminator, what
+// the copy holds then being of no meaning; throws std::bad_alloc when the system has no
+// room for the copy.
+// Memory is read in pieces of a page or more, and never beyond the piece that holds the
+// terminator.
+bool copyTerminated(const void* text, std::size_t unitBytes, GrowingPages& copy, std::size_t& bytes);
 
 }  // namespace cssfilter::platform

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,40 +122,46 @@ TEST(Probe, CopiesStopWhereMemoryCannotBeRead) {
   EXPECT_FALSE(copyReadable(copy.data(), readWrite + page - 1, 2));
 }
 
+// The terminated copy of `text` as a string, or nothing when copyTerminated refuses it.
+std::optional<std::string> terminatedCopy(const void* text, std::size_t unitBytes) {
+  GrowingPages copy;
+  std::size_t bytes = 0;
+  if (!copyTerminated(text, unitBytes, copy, bytes)) return std::nullopt;
+  EXPECT_EQ(copy.data()[bytes], 0) << "a zero byte follows the copy";
+  return std::string(copy.data(), bytes);
+}
+
 TEST(Probe, TerminatedCopiesHoldTheTextUpToItsTerminator) {
   ProtectedPages pages;
   const std::size_t page = pages.pageSize();
   unsigned char* readWrite = pages.readWrite();
   const char* const nearEnd = reinterpret_cast<char*>(readWrite + page - 10);
-  std::string copy = "stale";
 
-  EXPECT_FALSE(copyTerminated(nullptr, 1, copy));
-  EXPECT_FALSE(copyTerminated(pages.noAccess(), 1, copy));
-  EXPECT_FALSE(copyTerminated(pages.unmappedPage(), 1, copy));
-  EXPECT_FALSE(copyTerminated(nearEnd, 1, copy)) << "runs into the no-access page";
+  EXPECT_FALSE(terminatedCopy(nullptr, 1));
+  EXPECT_FALSE(terminatedCopy(pages.noAccess(), 1));
+  EXPECT_FALSE(terminatedCopy(pages.unmappedPage(), 1));
+  EXPECT_FALSE(terminatedCopy(nearEnd, 1)) << "runs into the no-access page";
 
   readWrite[page - 1] = 0;
-  ASSERT_TRUE(copyTerminated(nearEnd, 1, copy)) << "terminator on the last byte before no-access";
-  EXPECT_EQ(copy, std::string(9, 'w'));
-  ASSERT_TRUE(copyTerminated(readWrite + page - 1, 1, copy));
-  EXPECT_EQ(copy, "");
+  EXPECT_EQ(terminatedCopy(nearEnd, 1), std::string(9, 'w'))
+      << "terminator on the last byte before no-access";
+  EXPECT_EQ(terminatedCopy(readWrite + page - 1, 1), "");
   // Two-byte units: a zero pair at an odd offset is no terminator; the next even one is.
   readWrite[page - 5] = readWrite[page - 4] = readWrite[page - 2] = 0;
-  ASSERT_TRUE(copyTerminated(readWrite + page - 8, 2, copy));
-  EXPECT_EQ(copy, std::string("www\0\0w", 6));
-  EXPECT_FALSE(copyTerminated(readWrite + page - 1, 2, copy)) << "a unit split by the no-access page";
+  EXPECT_EQ(terminatedCopy(readWrite + page - 8, 2), std::string("www\0\0w", 6));
+  EXPECT_FALSE(terminatedCopy(readWrite + page - 1, 2)) << "a unit split by the no-access page";
   readWrite[page - 1] = readWrite[page - 2] = readWrite[page - 4] = readWrite[page - 5] = 'w';
 
-  // From the read-only page on: a text of more than one copy piece and chunk, ending at a
-  // zero byte planted in the heap copy.
+  // From the read-only page on: a text of more than one copy piece, which outgrows the
+  // copy's first room several times, ending at a zero byte planted in the heap copy.
   std::vector<char> heap(3 * 1024 * 1024 + 17, 'h');
   heap[heap.size() - 5] = 0;
-  ASSERT_TRUE(copyTerminated(heap.data() + 1, 1, copy));
-  EXPECT_EQ(copy.size(), heap.size() - 6);
-  EXPECT_EQ(copy.find_first_not_of('h'), std::string::npos);
+  const std::optional<std::string> longText = terminatedCopy(heap.data() + 1, 1);
+  ASSERT_TRUE(longText);
+  EXPECT_EQ(longText->size(), heap.size() - 6);
+  EXPECT_EQ(longText->find_first_not_of('h'), std::string::npos);
   readWrite[0] = 0;
-  ASSERT_TRUE(copyTerminated(pages.readOnly(), 1, copy));
-  EXPECT_EQ(copy, std::string(page, 'r'));
+  EXPECT_EQ(terminatedCopy(pages.readOnly(), 1), std::string(page, 'r'));
   EXPECT_EQ(pages.readOnly()[0], 'r') << "copying changed nothing";
 }
 

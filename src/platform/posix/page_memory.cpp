@@ -28,4 +28,13 @@ void* mapSystemPages(std::size_t bytes, bool largePages) {
 
 void unmapSystemPages(void* data, std::size_t bytes) { munmap(data, bytes); }
 
+void* resizeSystemPages(void* data, std::size_t bytes, std::size_t newBytes) {
+  void* const moved = mremap(data, bytes, newBytes, MREMAP_MAYMOVE);
+  if (moved == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+  madvise(moved, newBytes, MADV_HUGEPAGE);
+#endif
+  return moved;
+}
+
 }  // namespace cssfilter::platform

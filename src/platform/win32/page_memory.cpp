@@ -2,6 +2,8 @@
 // filter does not hold, so a large mapping is an ordinary one.
 #include "platform/page_memory.h"
 
+#include <cstring>
+
 #include "platform/win32/windows_api.h"
 
 namespace cssfilter::platform {
@@ -11,5 +13,13 @@ void* mapSystemPages(std::size_t bytes, bool) {
 }
 
 void unmapSystemPages(void* data, std::size_t) { VirtualFree(data, 0, MEM_RELEASE); }
+
+void* resizeSystemPages(void* data, std::size_t bytes, std::size_t newBytes) {
+  void* const grown = mapSystemPages(newBytes, true);
+  if (grown == nullptr) return nullptr;
+  std::memcpy(grown, data, bytes);
+  unmapSystemPages(data, bytes);
+  return grown;
+}
 
 }  // namespace cssfilter::platform
