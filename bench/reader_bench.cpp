@@ -3,6 +3,7 @@
 // at-rules) at three sizes, whose figures stay level when every step is linear.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +22,10 @@ void parseText(benchmark::State& state, const std::string& text) {
   std::size_t rules = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::string copy = text;
     auto sheet = std::make_unique<Stylesheet>();
+    std::memcpy(sheet->textRoom(text.size()), text.data(), text.size());
     state.ResumeTiming();
-    benchmark::DoNotOptimize(cssfilter::parseStylesheet(std::move(copy), *sheet));
+    benchmark::DoNotOptimize(cssfilter::parseStylesheet(*sheet));
     rules = sheet->rules().size();
     state.PauseTiming();
     sheet.reset();
@@ -42,12 +43,14 @@ void parseTexts(benchmark::State& state, const std::vector<std::string>& texts) 
   for (const std::string& t : texts) bytes += t.size();
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<std::string> copies = texts;
-    state.ResumeTiming();
-    for (std::string& t : copies) {
-      Stylesheet sheet;
-      benchmark::DoNotOptimize(cssfilter::parseStylesheet(std::move(t), sheet));
+    std::vector<std::unique_ptr<Stylesheet>> sheets;
+    for (const std::string& t : texts) {
+      sheets.push_back(std::make_unique<Stylesheet>());
+      std::memcpy(sheets.back()->textRoom(t.size()), t.data(), t.size());
     }
+    state.ResumeTiming();
+    for (auto& sheet : sheets) benchmark::DoNotOptimize(cssfilter::parseStylesheet(*sheet));
+    sheets.clear();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.counters["files"] = static_cast<double>(texts.size());
