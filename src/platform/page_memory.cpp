@@ -28,18 +28,18 @@ std::size_t roundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit 
 
 }  // namespace
 
-void* takePages(std::size_t bytes, std::size_t& mappedBytes) {
+void* takePages(std::size_t bytes, std::size_t& mappedBytes, bool anyLarger) {
   mappedBytes = 0;
   if (bytes == 0 || bytes > SIZE_MAX / 2) return nullptr;
   const std::size_t length = roundUp(bytes, bytes >= kLargePageBytes ? kLargePageBytes : kPageUnit);
   {
-    // The smallest cached mapping that holds the request, and holds it without wasting
-    // more than half of itself.
+    // The smallest cached mapping that holds the request (without wasting more than half
+    // of itself, unless any will do).
     PageCache& c = cache();
     const std::lock_guard<std::mutex> lock(c.mutex);
     Cached* best = nullptr;
     for (Cached& m : c.mappings) {
-      if (m.data != nullptr && m.bytes >= length && m.bytes / 2 <= length &&
+      if (m.data != nullptr && m.bytes >= length && (anyLarger || m.bytes / 2 <= length) &&
           (best == nullptr || m.bytes < best->bytes))
         best = &m;
     }
@@ -89,7 +89,9 @@ bool GrowingPages::grow(std::size_t bytes) {
   if (bytes <= bytes_) return true;
   if (data_ == nullptr) {
     std::size_t mapped = 0;
-    void* const data = takePages(bytes, mapped);
+    // Any cached mapping will do: a text's length is not known when its copy starts, and
+    // the pages of the last call's text are most likely the right size for this one.
+    void* const data = takePages(bytes, mapped, true);
     if (data == nullptr) return false;
     data_ = static_cast<char*>(data);
     bytes_ = mapped;

@@ -16,8 +16,10 @@ inline constexpr std::size_t kCachedMappings = 2;
 // it and, where the system gives a filter large pages (not Windows, where they need a
 // privilege), start at a multiple of it, advised for them. Its bytes are unspecified: a mapping
 // given back may be handed out again as its last user left it, so a caller writes every
-// byte before it reads it. Safe to call from any thread.
-void* takePages(std::size_t bytes, std::size_t& mappedBytes);
+// byte before it reads it. A cached mapping is handed out for a request it holds without
+// wasting half of itself, or, with `anyLarger`, for any request it holds. Safe to call from
+// any thread.
+void* takePages(std::size_t bytes, std::size_t& mappedBytes, bool anyLarger = false);
 // Gives back a mapping takePages gave. The cache keeps it when that stays within
 // kCachedMappings and kCachedPageBytes; otherwise it is unmapped. Safe to call from any
 // thread.

@@ -1,6 +1,7 @@
 // The page cache: a mapping given back is handed out again, as its last user left it, for
 // a request it holds without wasting half of itself; the cache keeps no more mappings and
-// bytes than its bounds; natively a large mapping starts at a large page.
+// bytes than its bounds; growing pages keep their bytes; natively a large mapping starts
+// at a large page.
 #include "platform/page_memory.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,29 @@ TEST_F(PageMemory, TheCacheKeepsNoMoreThanItsBounds) {
   large = take(2 * kCachedPageBytes, 'c', marked);
   EXPECT_FALSE(marked);
   givePages(large.data, large.bytes);
+}
+
+// Growing pages keep their bytes as they grow, and start from any cached mapping that
+// holds the first request, however much larger.
+TEST_F(PageMemory, GrowingPagesKeepTheirBytes) {
+  bool marked = false;
+  Mapping cached = take(4 * kLargePageBytes, 'd', marked);
+  givePages(cached.data, cached.bytes);
+
+  GrowingPages pages;
+  ASSERT_TRUE(pages.grow(100));
+  EXPECT_EQ(pages.data(), reinterpret_cast<char*>(cached.data));
+  EXPECT_EQ(pages.capacity(), cached.bytes);
+  for (std::size_t i = 0; i < pages.capacity(); ++i) pages.data()[i] = static_cast<char>(i % 251);
+  const std::size_t held = pages.capacity();
+  ASSERT_TRUE(pages.grow(held + 1));
+  EXPECT_GE(pages.capacity(), 2 * held);
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < held; ++i) wrong += pages.data()[i] != static_cast<char>(i % 251) ? 1 : 0;
+  EXPECT_EQ(wrong, 0u);
+  pages.data()[pages.capacity() - 1] = 1;  // the growth is writable to its end
+  pages.release();
+  EXPECT_EQ(pages.capacity(), 0u);
 }
 
 #ifndef _WIN32
