@@ -10,6 +10,8 @@
 //                                     of FILE, selectors made distinct per copy
 //   side_by_side export-scale STYLES  STYLES, 4x and 16x as many styles
 //   side_by_side import-once FILE     one QZ_Import, for an instruction count
+//   side_by_side import-memory FILE   natively: the resident memory the first QZ_Import of
+//                                     FILE in the process touches at its peak
 //   side_by_side export-once STYLES   one QZ_Export into memory, for an instruction count
 //   side_by_side probe-cost -         natively: pointer probes with few and with 65,000 mappings
 //   side_by_side scale-import ROUNDS FILE...
@@ -28,6 +30,9 @@
 // Peak heap counts the C++ allocations of the whole process (this program's own are made
 // before the call), so it is measured where the library's allocations reach this
 // program's operator new: natively. It is reported as a multiple of input plus output.
+// The import also takes page mappings of its own, which no operator new sees: its peak
+// memory is the process's peak resident size during the first call, above what it held
+// before it, with the output block included.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -307,6 +312,15 @@ int styleCount(const char* text) {
 }
 
 #ifndef _WIN32
+// A size in KiB from /proc/self/status (VmRSS:, VmHWM:); 0 when it cannot be read.
+long residentKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  }
+  return 0;
+}
+
 std::size_t mappingCount() {
   std::ifstream maps("/proc/self/maps");
   std::size_t lines = 0;
@@ -431,6 +445,17 @@ int main(int argc, char** argv) {
                   [&](std::size_t i) { return exportOnce(documents[i]); });
       for (HGLOBAL document : documents) GlobalFree(document);
     }
+#ifndef _WIN32
+  } else if (mode == "import-memory") {
+    const std::string text = readFile(argv[2]);
+    const long before = residentKiB("VmRSS:");
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak restarts from what is resident now
+    const Call call = importOnce(text);
+    const long peak = residentKiB("VmHWM:");
+    std::printf("import-memory name=%s input_bytes=%zu output_bytes=%zu peak_resident_bytes=%ld\n",
+                std::strrchr(argv[2], '/') != nullptr ? std::strrchr(argv[2], '/') + 1 : argv[2], text.size(),
+                call.outputBytes, (peak - before) * 1024);
+#endif
   } else if (mode == "import-once") {
     const std::string text = readFile(argv[2]);
     printImport("once", text, importOnce(text));
