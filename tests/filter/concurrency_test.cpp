@@ -12,10 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <latch>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cssfilter/cssfilter.h"
@@ -23,6 +21,7 @@
 #include "platform/global_memory.h"
 #include "support/host_document.h"
 #include "support/temp_file.h"
+#include "support/threads.h"
 
 namespace cssfilter {
 namespace {
@@ -175,35 +174,29 @@ TEST(Concurrency, SixteenThreadsGiveTheSingleThreadedResults) {
   // threads, as a host may share a document.
   const std::size_t calls = imports.size() + exports.size();
   std::atomic<int> mismatches{0};
-  std::latch start(kThreads);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      start.arrive_and_wait();
-      FilterError code;
-      Bytes document;
-      std::string text;
-      for (std::size_t i = 0; i < calls; ++i) {
-        const std::size_t call = (i + static_cast<std::size_t>(t) * calls / kThreads) % calls;
-        bool same;
-        if (call < imports.size()) {
-          const ImportJob& job = imports[call];
-          runImport(job.text, code, document);
-          same = code == job.code && document == job.document;
-        } else {
-          const std::size_t index = call - imports.size();
-          const ExportJob& job = exports[index];
-          runExport(*blocks[index], job.toFile, code, text);
-          same = code == job.code && text == job.text;
-        }
-        if (!same) {
-          std::printf("thread %d, call %zu: differs from the single-threaded result\n", t, call);
-          ++mismatches;
-        }
+  testing::onThreadsAtOnce(kThreads, [&](int t) {
+    FilterError code;
+    Bytes document;
+    std::string text;
+    for (std::size_t i = 0; i < calls; ++i) {
+      const std::size_t call = (i + static_cast<std::size_t>(t) * calls / kThreads) % calls;
+      bool same;
+      if (call < imports.size()) {
+        const ImportJob& job = imports[call];
+        runImport(job.text, code, document);
+        same = code == job.code && document == job.document;
+      } else {
+        const std::size_t index = call - imports.size();
+        const ExportJob& job = exports[index];
+        runExport(*blocks[index], job.toFile, code, text);
+        same = code == job.code && text == job.text;
       }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
+      if (!same) {
+        std::printf("thread %d, call %zu: differs from the single-threaded result\n", t, call);
+        ++mismatches;
+      }
+    }
+  });
   EXPECT_EQ(mismatches.load(), 0);
   for (std::size_t i = 0; i < exports.size(); ++i) {
     EXPECT_FALSE(blocks[i]->isLocked()) << exports[i].name;

@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cssfilter/cssfilter.h"
 #include "platform/global_memory.h"
 #include "platform/page_memory.h"
 #include "support/host_document.h"
+#include "support/threads.h"
 
 namespace cssfilter {
 namespace {
@@ -72,20 +71,14 @@ TEST(Concurrency, SixteenThreadsTakingEachOthersPages) {
   const Texts texts;
   constexpr int kThreads = 16, kCalls = 6;
   std::atomic<int> mismatches{0};
-  std::latch start(kThreads);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      start.arrive_and_wait();
-      for (int i = 0; i < kCalls; ++i) {
-        const bool earlier = (i + t) % 2 == 0;
-        if (importOf(earlier ? texts.earlier : texts.later) !=
-            (earlier ? texts.earlierAlone : texts.laterAlone))
-          ++mismatches;
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
+  testing::onThreadsAtOnce(kThreads, [&](int t) {
+    for (int i = 0; i < kCalls; ++i) {
+      const bool earlier = (i + t) % 2 == 0;
+      if (importOf(earlier ? texts.earlier : texts.later) !=
+          (earlier ? texts.earlierAlone : texts.laterAlone))
+        ++mismatches;
+    }
+  });
   EXPECT_EQ(mismatches.load(), 0);
   platform::dropCachedPages();
 }
