@@ -136,8 +136,9 @@ void DeclarationStore::reserve(std::uint32_t declarations) {
 
 void DeclarationStore::append(std::uint32_t& first, const Declaration& declaration) {
   if (end_ == firstChunkCapacity_ && end_ < kChunkDeclarations) {
-    // The first chunk starts small and doubles up to the full size, so that a short text
-    // takes room by its declarations, not a whole chunk; the positions stay as they are.
+    // The first chunk starts at the size reserved for the text (or small) and doubles up
+    // to the full size, so that a short text takes room by its declarations, not a whole
+    // chunk; the positions stay as they are.
     const std::uint32_t capacity = std::min(kChunkDeclarations, std::max(kFirstChunkDeclarations, 2 * end_));
     Declaration* const grown = memory_.allocate<Declaration>(capacity);
     if (end_ != 0) std::copy_n(chunks_.front(), end_, grown);

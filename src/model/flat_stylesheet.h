@@ -1,8 +1,9 @@
 // The style sheet as the import reads it: one object per call holding the private copy of
-// the CSS text and a few arrays over it (the declarations in chunks that never move, the
-// others contiguous), all of them in the call's arena (model/import_arena.h). Selector and value texts are
-// views into that copy (which the reader cuts in place) or into a text arena for the few values the reader
-// composes; nothing is allocated per rule, selector or declaration.
+// the CSS text, in pages of its own, and a few arrays over it in the call's arena
+// (model/import_arena.h): the declarations in chunks that never move, the others
+// contiguous. Selector and value texts are views into that copy (which the reader cuts in
+// place) or into a text arena for the few values the reader composes; nothing is
+// allocated per rule, selector or declaration.
 //
 // Every distinct selector text is a style, numbered densely in order of first appearance
 // when it is read, so that the import finds the rules of a style, and tells a repeated
@@ -172,7 +173,7 @@ class Stylesheet {
   platform::GrowingPages& textPages() { return textPages_; }
   void setTextBytes(std::size_t bytes) { textBytes_ = bytes; }
 
-  // Reserves room for the rules, selectors and styles of text() from counts of its braces
+  // Reserves room for the rules, selectors and styles of the text from counts of its braces
   // and commas, so that those arrays are filled in place rather than moved as they grow,
   // and takes the style index and the first chunk of declarations, all in one block of
   // the arena. Each reservation is at most a small multiple of the text's size.

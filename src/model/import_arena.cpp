@@ -50,7 +50,6 @@ void ImportArena::takeBlock(std::size_t bytes) {
     block.bytes = bytes;
   }
   blocks_.push_back(block);
-  blockBytes_ += block.bytes;
   next_ = reinterpret_cast<std::uintptr_t>(block.data);
   end_ = next_ + block.bytes;
   nextBlockBytes_ = std::min(kLargestGrowth, std::max(kFirstBlockBytes, 2 * nextBlockBytes_));

@@ -32,9 +32,6 @@ class ImportArena {
     if (count > std::numeric_limits<std::size_t>::max() / 2 / sizeof(T)) throw std::bad_alloc();
     return static_cast<T*>(allocateBytes(count * sizeof(T)));
   }
-  // The bytes of all blocks taken so far.
-  std::size_t blockBytes() const { return blockBytes_; }
-
   // Every allocation starts at a multiple of this.
   static constexpr std::size_t kAlignment = 16;
 
@@ -50,7 +47,6 @@ class ImportArena {
   std::vector<Block> blocks_;
   std::uintptr_t next_ = 0, end_ = 0;  // the free part of the last block
   std::size_t nextBlockBytes_ = 0;     // the least size of the next block taken
-  std::size_t blockBytes_ = 0;
 };
 
 // A standard allocator over an arena, for the style sheet's vectors: what a vector frees
