@@ -19,9 +19,11 @@
  *
  * Threads: the filter starts no thread and takes no lock of its own. Calls may run at the
  * same time on different threads as long as they do not share an argument that either of
- * them writes; each call works only on its arguments and on read-only tables built when
- * the library is loaded. A conversion shows the busy cursor of the calling thread for its
- * duration and restores the previous cursor before it returns. */
+ * them writes; each call works only on its arguments, on read-only tables built when the
+ * library is loaded, and on a small cache of the memory pages earlier imports gave back
+ * (at most two mappings, 16 MiB in all), taken and given back by atomic operations, whose
+ * bytes every call writes before it reads them. A conversion shows the busy cursor of the
+ * calling thread for its duration and restores the previous cursor before it returns. */
 #ifndef CSSFILTER_CSSFILTER_H
 #define CSSFILTER_CSSFILTER_H
 

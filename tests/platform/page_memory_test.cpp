@@ -18,15 +18,16 @@ struct Mapping {
   std::size_t bytes = 0;
 };
 
-// A mapping of at least `bytes` bytes whose first and last bytes are checked for `mark`
-// (a cached mapping holds what its last user wrote, a fresh one zeros) and then set to it.
+// A mapping of at least `bytes` bytes whose middle and last bytes are checked for `mark`
+// (a cached mapping holds what its last user wrote there, a fresh one zeros) and then set
+// to it. (The cache keeps a mapping's length in its first bytes.)
 Mapping take(std::size_t bytes, unsigned char mark, bool& marked) {
   Mapping m;
   m.data = static_cast<unsigned char*>(takePages(bytes, m.bytes));
   EXPECT_NE(m.data, nullptr);
   EXPECT_GE(m.bytes, bytes);
-  marked = m.data != nullptr && m.data[0] == mark && m.data[m.bytes - 1] == mark;
-  if (m.data != nullptr) m.data[0] = m.data[m.bytes - 1] = mark;
+  marked = m.data != nullptr && m.data[m.bytes / 2] == mark && m.data[m.bytes - 1] == mark;
+  if (m.data != nullptr) m.data[m.bytes / 2] = m.data[m.bytes - 1] = mark;
   return m;
 }
 
