@@ -75,7 +75,9 @@ const char* resultMeaning(FilterError code) {
 const char* resultHint(bool import, FilterError code) {
   if (import && code == FILTER_BAD_INPUT)
     return "the text is empty, unreadable or not convertible to 8-bit text";
-  if (import && code == FILTER_GENERAL_FAILURE) return "the text holds no rule";
+  // Any failure that is not a result code of its own is also 9, running out of memory among them.
+  if (import && code == FILTER_GENERAL_FAILURE)
+    return "the text holds no rule, or the conversion failed in another way, such as for lack of memory";
   if (!import && code == FILTER_BAD_INPUT)
     return "not an export-form document, or its offsets lead outside it";
   return nullptr;

@@ -122,7 +122,6 @@ bool hasUtf16Mark(const Bytes& bytes) {
 // for the code page, up to the first zero unit, where the filter stops.
 void prepareUtf16(Bytes file, PreparedText& prepared) {
   const bool little = file[0] == 0xFF;
-  prepared.description = little ? "UTF-16 (little-endian)" : "UTF-16 (big-endian)";
   const auto unitAt = [&](std::size_t i) {
     return static_cast<char16_t>(little ? file[i] | (file[i + 1] << 8) : (file[i] << 8) | file[i + 1]);
   };
@@ -181,18 +180,16 @@ PreparedText prepareCssText(Bytes file, Encoding encoding) {
     // ASCII text is the same in every form the filter reads: passed on without decoding.
     std::size_t firstHigh = start;
     while (firstHigh < file.size() && file[firstHigh] < 0x80) ++firstHigh;
+    const bool decode = firstHigh < file.size() || utf8Mark;
     std::size_t invalidAt = 0;
-    if ((firstHigh < file.size() || utf8Mark) && utf8ToUtf16(file, start, prepared, invalidAt)) {
-      prepared.description = "UTF-8, passed on as UTF-16";
-    } else if (firstHigh < file.size() && encoding == Encoding::Utf8) {
-      prepared.error = "not valid UTF-8 (the byte at offset " + std::to_string(invalidAt) + ")";
-      return prepared;
-    } else {
-      prepared.description = "ANSI";
-      prepared.bytes = std::move(file);
+    if (!decode || !utf8ToUtf16(file, start, prepared, invalidAt)) {
+      if (decode && encoding == Encoding::Utf8) {
+        prepared.error = "not valid UTF-8 (the byte at offset " + std::to_string(invalidAt) + ")";
+        return prepared;
+      }
+      prepared.bytes = std::move(file);  // ASCII, or 8-bit text that is not UTF-8: ANSI
     }
   } else {
-    prepared.description = "ANSI";
     checkBytes(file, 0, prepared.warnings);
     prepared.bytes = std::move(file);
   }

@@ -24,7 +24,6 @@ struct LostCharacter {
 
 struct PreparedText {
   std::vector<unsigned char> bytes;   // terminated: ends in zero bytes the filter stops at
-  std::string description;            // "UTF-8, passed on as UTF-16", "ANSI", "UTF-16 (little-endian)"
   std::vector<std::string> warnings;  // a zero byte before the end, content that is not text
   std::string error;                  // --encoding utf-8 with text that is not UTF-8
   // Characters outside comments that the ANSI code page cannot hold: how many, and the first
