@@ -3,8 +3,9 @@
 // layout, so neither spells out what the library already defines.
 #include "generators.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "format/layout.h"
 

@@ -314,6 +314,45 @@ class OutputFile {
 
 #endif
 
+#ifdef _WIN32
+// A read past the text would go unseen here: the program holds both DLLs and cannot
+// outlive a fault.
+class GuardedCopy {
+ public:
+  explicit GuardedCopy(const Bytes& bytes) : bytes_(bytes) {}
+  const void* data() const { return bytes_.data(); }
+
+ private:
+  const Bytes& bytes_;
+};
+#else
+// A copy of `bytes` that ends where an unreadable page begins, so that a call that reads
+// past the text's terminator faults, and the comparison sees one build crash.
+class GuardedCopy {
+ public:
+  explicit GuardedCopy(const Bytes& bytes) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t pages = (bytes.size() + page - 1) / page;
+    length_ = (pages + 1) * page;
+    void* const mapping = mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) std::abort();
+    mapping_ = static_cast<std::uint8_t*>(mapping);
+    if (mprotect(mapping_ + pages * page, page, PROT_NONE) != 0) std::abort();
+    data_ = mapping_ + pages * page - bytes.size();
+    if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
+  }
+  GuardedCopy(const GuardedCopy&) = delete;
+  GuardedCopy& operator=(const GuardedCopy&) = delete;
+  ~GuardedCopy() { munmap(mapping_, length_); }
+  const void* data() const { return data_; }
+
+ private:
+  std::uint8_t* mapping_ = nullptr;
+  std::uint8_t* data_ = nullptr;
+  std::size_t length_ = 0;
+};
+#endif
+
 // The bytes of a block the call handed out, which is then freed.
 Bytes takeBlock(const Api& api, HGLOBAL block) {
   Bytes bytes(blockSize(api, block));
@@ -345,8 +384,9 @@ Outcome runCase(const Api& api, OutputFile& file, const Case& c) {
     case Kind::Import: {
       Bytes text = c.input;
       text.insert(text.end(), 4, 0);
+      const GuardedCopy guarded(text);
       HGLOBAL out = kUnwritten;
-      o.code = api.import(nullptr, nullptr, (c.options & kNoText) != 0 ? nullptr : text.data(),
+      o.code = api.import(nullptr, nullptr, (c.options & kNoText) != 0 ? nullptr : guarded.data(),
                           (c.options & kNoDocumentOut) != 0 ? nullptr : &out, nullptr, nullptr);
       o.outWritten = out != kUnwritten;
       if (o.outWritten && out != nullptr) o.block = takeBlock(api, out);
