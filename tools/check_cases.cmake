@@ -140,15 +140,18 @@ if(NOT EMULATOR)
   tool_case(3 "^cssfilter: import: [^\n]*huge.css: larger than the 256 MiB \\(268435456 bytes\\) that the tool reads\n$"
             import ${WORK}/huge.css ${WORK}/out.doc)
   tool_case(3 "^cssfilter: dump: /dev/zero: larger than the 256 MiB" dump /dev/zero)
+  file(REMOVE ${WORK}/huge.css)
   if(NOT SANITIZED)
-    # Out of memory (a sanitizer reserves too much address space for this limit).
-    execute_process(COMMAND sh -c "ulimit -v 40000; exec \"$0\" \"$@\"" ${TOOL} import ${WORK}/huge.css ${WORK}/out.doc
+    # Out of memory: a text within the bound that 40 MB of address space cannot hold (a
+    # sanitizer reserves too much address space for this limit).
+    execute_process(COMMAND truncate -s 200M ${WORK}/large.css)
+    execute_process(COMMAND sh -c "ulimit -v 40000; exec \"$0\" \"$@\"" ${TOOL} import ${WORK}/large.css ${WORK}/out.doc
                     RESULT_VARIABLE code ERROR_VARIABLE err)
     if(NOT code EQUAL 6 OR NOT err STREQUAL "cssfilter: import: out of memory\n")
       message(FATAL_ERROR "out of memory: exit ${code}, ${err}")
     endif()
+    file(REMOVE ${WORK}/large.css)
   endif()
-  file(REMOVE ${WORK}/huge.css)
 endif()
 
 # ---- Filter results ------------------------------------------------------------------------
