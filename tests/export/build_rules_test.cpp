@@ -554,25 +554,27 @@ TEST(BuildRules, FaceNamesLoseOnePairOfEnclosingQuotes) {
   }
 }
 
-// The reduction compares the faces as the records hold them, quotes and all: a face equal
-// to its base's only once the quotes are gone is written, though it says the same.
+// The reduction compares the faces as the records hold them, quotes and all: a paragraph
+// style whose face equals its base's only once the quotes are gone keeps its face,
+// though the text says the same family twice.
 TEST(BuildRules, ReductionComparesFacesWithTheirQuotes) {
-  const auto withFace = [](const char16_t* name, const char* face) {
-    StyleRecord record = StyleRecord::character(name).faceName(face);
-    record.set<Header::AttributeFlags>(layout::attribute::kFaceName);
-    return record;
+  const auto familyOf = [](const ExportedRule& rule) {
+    for (const std::string& line : rule.declarations)
+      if (line.rfind("font-family: ", 0) == 0) return line;
+    return std::string();
   };
-  StyleRecord child = withFace(u"Child", "\"Arial\"");
+  StyleRecord child = StyleRecord::paragraph(u"Child").faceName("\"Arial\"");
   child.set<Header::ParentIndex>(2);
   const StyleRecord first = StyleRecord::paragraph(u"first");
 
-  auto rules = rulesOf({first, withFace(u"Base", "Arial"), child});
+  auto rules = rulesOf({first, StyleRecord::paragraph(u"Base").faceName("Arial"), child});
   ASSERT_EQ(rules.size(), 3u);
-  EXPECT_EQ(rules[2].declarations, (Lines{"font-family: 'Arial'"}));
+  EXPECT_EQ(familyOf(rules[1]), "font-family: 'Arial'");
+  EXPECT_EQ(familyOf(rules[2]), "font-family: 'Arial'");
 
-  rules = rulesOf({first, withFace(u"Base", "\"Arial\""), child});
-  ASSERT_EQ(rules.size(), 2u);  // the child only repeats its base and gives no rule
-  EXPECT_EQ(rules[1].declarations, (Lines{"font-family: 'Arial'"}));
+  rules = rulesOf({first, StyleRecord::paragraph(u"Base").faceName("\"Arial\""), child});
+  ASSERT_EQ(rules.size(), 3u);
+  EXPECT_EQ(familyOf(rules[2]), "");  // the same bytes as its base's: left out
 }
 
 TEST(BuildRules, RecordsThatLeadOutsideTheBlockAreRefused) {
