@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       sheet.matchedStyle(selector.style, style);
       // The merged style is the written declarations with the last of each property winning.
       std::map<cssfilter::PropertyId, std::string_view> expected;
-      for (const auto* declaration : sheet.matchingDeclarations(selector.style))
-        expected[declaration->property()] = declaration->value();
+      for (const std::uint32_t position : sheet.rulesOf(selector.style))
+        for (const auto& declaration : sheet.declarationsOf(sheet.rules()[position]))
+          expected[declaration.property()] = declaration.value();
       std::map<cssfilter::PropertyId, std::string_view> merged;
       for (cssfilter::PropertyId id = 1; id <= cssfilter::property::kLast; ++id)
         if (const auto* declaration = style[id]) merged[id] = declaration->value();

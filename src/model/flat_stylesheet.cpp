@@ -1,4 +1,4 @@
-// The flat style sheet: assembly of rules, the style index and the merge.
+// The flat style sheet: the assembly of rules, the list of each style's rules and the merge.
 #include "model/flat_stylesheet.h"
 
 #include <algorithm>
@@ -7,60 +7,10 @@
 #include <functional>
 #include <new>
 
-#include "vocabulary/hash_index.h"
+#include "platform/invariant.h"
 
 namespace cssfilter::flat {
-namespace {
-
-// A fast hash of a selector text, eight bytes at a time from `seed`. Its steps can be
-// inverted and some differences pass through them whatever the seed, so texts can be
-// made to share a hash; the index's budget of slots (below) stops it from mattering.
-inline std::uint32_t fastHash(std::uint64_t seed, std::string_view text) {
-  std::uint64_t h = seed ^ text.size();
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    h = (h ^ word) * 0xFF51AFD7ED558CCDu;
-    h ^= h >> 32;
-  }
-  if (at < text.size()) {
-    // The last few bytes without a call: wordAt reads them in at most two loads.
-    h = (h ^ wordAt(text, at)) * 0xFF51AFD7ED558CCDu;
-    h ^= h >> 32;
-  }
-  h *= 0xC4CEB9FE1A85EC53u;
-  return static_cast<std::uint32_t>(h >> 32);
-}
-
-// An index entry holds the style's hash in its high half and 1 + its id in the low half;
-// 0 is an empty slot. Hashes are compared in the entry, so a probe reads a style only when
-// its hash matches.
-constexpr std::uint64_t entryOf(std::uint32_t hash, StyleId id) {
-  return (std::uint64_t{hash} << 32) | (std::uint64_t{id} + 1);
-}
-constexpr std::uint32_t hashOf(std::uint64_t entry) { return static_cast<std::uint32_t>(entry >> 32); }
-constexpr StyleId idOf(std::uint64_t entry) { return static_cast<StyleId>(entry) - 1; }
-
-}  // namespace
-
-std::string_view TextArena::keep(std::string_view text) {
-  if (text.empty()) return {};
-  if (text.size() > kChunkBytes / 4) {
-    // A long text gets room of its own, so that the current chunk's free space stays in use.
-    char* const place = memory_.allocate<char>(text.size());
-    std::memcpy(place, text.data(), text.size());
-    return std::string_view(place, text.size());
-  }
-  if (kChunkBytes - used_ < text.size()) {
-    chunk_ = memory_.allocate<char>(kChunkBytes);
-    used_ = 0;
-  }
-  char* place = chunk_ + used_;
-  std::memcpy(place, text.data(), text.size());
-  used_ += text.size();
-  return std::string_view(place, text.size());
-}
+namespace {}  // namespace
 
 namespace {
 
@@ -123,43 +73,6 @@ std::size_t arenaBytes(std::size_t count) {
 
 }  // namespace
 
-std::uint32_t DeclarationStore::firstChunkFor(std::size_t textBytes) {
-  return static_cast<std::uint32_t>(std::clamp<std::size_t>(textBytes / kTextBytesPerDeclaration,
-                                                            kFirstChunkDeclarations, kChunkDeclarations));
-}
-
-void DeclarationStore::reserve(std::uint32_t declarations) {
-  if (!chunks_.empty()) return;
-  firstChunkCapacity_ = std::clamp(declarations, kFirstChunkDeclarations, kChunkDeclarations);
-  chunks_.push_back(memory_.allocate<Declaration>(firstChunkCapacity_));
-}
-
-void DeclarationStore::append(std::uint32_t& first, const Declaration& declaration) {
-  if (end_ == firstChunkCapacity_ && end_ < kChunkDeclarations) {
-    // The first chunk starts at the size reserved for the text (or small) and doubles up
-    // to the full size, so that a short text takes room by its declarations, not a whole
-    // chunk; the positions stay as they are.
-    const std::uint32_t capacity = std::min(kChunkDeclarations, std::max(kFirstChunkDeclarations, 2 * end_));
-    Declaration* const grown = memory_.allocate<Declaration>(capacity);
-    if (end_ != 0) std::copy_n(chunks_.front(), end_, grown);
-    if (chunks_.empty())
-      chunks_.push_back(grown);
-    else
-      chunks_.front() = grown;
-    firstChunkCapacity_ = capacity;
-  } else if (end_ % kChunkDeclarations == 0) {
-    // The next position starts a chunk: the declarations from `first`, in the chunk before,
-    // move to its start, so that they stay together.
-    const std::size_t chunk = end_ / kChunkDeclarations;
-    if (chunk == chunks_.size()) chunks_.push_back(memory_.allocate<Declaration>(kChunkDeclarations));
-    const std::uint32_t count = end_ - first;
-    for (std::uint32_t i = 0; i < count; ++i) (*this)[end_ + i] = (*this)[first + i];
-    first = end_;
-    end_ += count;
-  }
-  (*this)[end_++] = declaration;
-}
-
 char* Stylesheet::textRoom(std::size_t bytes) {
   if (bytes == SIZE_MAX || !textPages_.grow(bytes + 1)) throw std::bad_alloc();
   textPages_.data()[bytes] = 0;
@@ -177,22 +90,21 @@ void Stylesheet::reserveForText() {
   const auto [blocks, commas] = countBracesAndCommas(textPages_.data(), textBytes_);
   const std::size_t rules = boundedCount<Rule>(blocks, limit);
   const std::size_t selectors = boundedCount<Selector>(blocks + commas, limit);
-  const std::size_t styles = boundedCount<Style>(blocks + commas, limit);
+  const std::size_t styles = boundedCount<StyleIndex::Style>(blocks + commas, limit);
   // The index with a slot for every style counted, within the same bound. Commas of values
   // make the count about twice the styles of real sheets (45,600 for 21,800 on the joined
   // corpus, 730,000 for 341,000 on 16 copies of it), so the styles fill it to half, the
   // load at which it grows, and it is not rebuilt while the text is read; a text with
   // more styles still grows it.
-  std::size_t slots = 64;
-  while (slots < styles && 2 * slots * sizeof(std::uint64_t) <= limit) slots *= 2;
+  const std::size_t slots = StyleIndex::slotsFor(styles, limit);
   const std::uint32_t declarations = DeclarationStore::firstChunkFor(textBytes_);
   // All of them in one block of the arena, taken at once.
-  memory_.reserve(arenaBytes<Rule>(rules) + arenaBytes<Selector>(selectors) + arenaBytes<Style>(styles) +
-                  arenaBytes<std::uint64_t>(slots) + arenaBytes<Declaration>(declarations));
+  memory_.reserve(arenaBytes<Rule>(rules) + arenaBytes<Selector>(selectors) +
+                  arenaBytes<StyleIndex::Style>(styles) + arenaBytes<std::uint64_t>(slots) +
+                  arenaBytes<Declaration>(declarations));
   rules_.reserve(rules);
   selectors_.reserve(selectors);
-  styles_.reserve(styles);
-  index_.assign(slots, 0);
+  styles_.reserve(styles, slots);
   declarations_.reserve(declarations);
 }
 
@@ -211,10 +123,8 @@ void Stylesheet::addSelector(std::string_view text) {
     listSelector(oldest.text, oldest.hash);
   }
   // Hashed after the oldest is listed, which may change the index's hash.
-  const std::uint32_t hash = hashName(text);
-#if defined(__GNUC__)
-  if (!index_.empty()) __builtin_prefetch(&index_[hash & (index_.size() - 1)]);
-#endif
+  const std::uint32_t hash = styles_.hash(text);
+  styles_.prefetch(hash);
   pending_[(pendingFirst_ + pendingCount_) % kSelectorsAhead] = {text, hash};
   ++pendingCount_;
 }
@@ -230,7 +140,15 @@ void Stylesheet::listPendingSelectors() {
 void Stylesheet::listSelector(std::string_view text, std::uint32_t hash) {
   // A group that repeats one text (p,p,p ...) keeps it once, so that its selectors take
   // room by the distinct texts, not by the length of the group.
-  const StyleId style = intern(text, hash);
+  bool rehashed = false;
+  const StyleId style = styles_.intern(text, hash, rehashed);
+  if (rehashed) {
+    // The selectors hashed ahead are hashed again.
+    for (std::size_t i = 0; i < pendingCount_; ++i) {
+      PendingSelector& pending = pending_[(pendingFirst_ + i) % kSelectorsAhead];
+      pending.hash = styles_.hash(pending.text);
+    }
+  }
   if (styles_[style].listedBy == openSerial_) return;
   styles_[style].listedBy = openSerial_;
   append(selectors_, Selector{text, style});
@@ -327,61 +245,9 @@ bool Stylesheet::foldInto(Rule& target) {
   return true;
 }
 
-std::uint32_t Stylesheet::hashName(std::string_view text) const {
-  return keyedIndex_ ? static_cast<std::uint32_t>(keyedHash(key_, text)) : fastHash(key_.first, text);
-}
-
-StyleId Stylesheet::intern(std::string_view name, std::uint32_t hash) {
-  if (2 * (styles_.size() + 1) > index_.size()) growIndex();
-  const std::size_t mask = index_.size() - 1;
-  std::size_t s = hash & mask;
-  std::uint64_t visited = 1;
-  for (; index_[s] != 0; s = (s + 1) & mask, ++visited) {
-    const std::uint64_t entry = index_[s];
-    if (hashOf(entry) == hash && styles_[idOf(entry)].name == name) break;
-  }
-  StyleId id;
-  if (index_[s] != 0) {
-    id = idOf(index_[s]);
-  } else {
-    id = static_cast<StyleId>(styles_.size());
-    append(styles_, Style{name});
-    index_[s] = entryOf(hash, id);
-  }
-  // At most half full under a hash that spreads the texts, a lookup visits about two
-  // slots on average; many more say that the texts share hashes, by chance or by choice,
-  // and from then on they are hashed with SipHash under the key. The slots visited before
-  // stay within a few times the lookups.
-  slotsVisited_ += visited;
-  ++lookups_;
-  if (!keyedIndex_ && slotsVisited_ > kSlotsPerLookup * lookups_ + kSlotsSpare) useKeyedHash();
-  return id;
-}
-
-void Stylesheet::useKeyedHash() {
-  keyedIndex_ = true;
-  std::fill(index_.begin(), index_.end(), 0);
-  const std::size_t mask = index_.size() - 1;
-  for (StyleId id = 0; id < styles_.size(); ++id) {
-    const std::uint32_t hash = hashName(styles_[id].name);
-    std::size_t s = hash & mask;
-    while (index_[s] != 0) s = (s + 1) & mask;
-    index_[s] = entryOf(hash, id);
-  }
-  // The selectors hashed ahead are hashed again.
-  for (std::size_t i = 0; i < pendingCount_; ++i) {
-    PendingSelector& pending = pending_[(pendingFirst_ + i) % kSelectorsAhead];
-    pending.hash = hashName(pending.text);
-  }
-}
-
-void Stylesheet::growIndex() {
-  ArenaVector<std::uint64_t> grown(index_.empty() ? 64 : 2 * index_.size(), 0, index_.get_allocator());
-  rehashInto(index_, grown);
-  index_ = std::move(grown);
-}
-
 void Stylesheet::finish() {
+  // Once, after the last rule: the lists of each style's rules are made from all of them.
+  CSSFILTER_ASSERT(styleRules_.empty());
   listPendingSelectors();  // of a rule never ended: listed, as ever, though the rule is not kept
   // Counting sort of (style, rule) in document order; a rule lists each of its styles
   // once. The style's ruleCount serves as the fill cursor of the second pass.
@@ -390,27 +256,17 @@ void Stylesheet::finish() {
       for (const Selector& selector : selectorsOf(rules_[r]))
         visit(styles_[selector.style], static_cast<std::uint32_t>(r));
   };
-  eachRuleOfEachStyle([](Style& style, std::uint32_t) { ++style.ruleCount; });
+  eachRuleOfEachStyle([](StyleIndex::Style& style, std::uint32_t) { ++style.ruleCount; });
   std::uint32_t offset = 0;
-  for (Style& style : styles_) {
+  for (StyleIndex::Style& style : styles_.styles()) {
     style.firstRule = offset;
     offset += style.ruleCount;
     style.ruleCount = 0;
   }
   styleRules_.resize(offset);
-  eachRuleOfEachStyle(
-      [this](Style& style, std::uint32_t rule) { styleRules_[style.firstRule + style.ruleCount++] = rule; });
-}
-
-std::optional<StyleId> Stylesheet::styleNamed(std::string_view name) const {
-  if (index_.empty()) return std::nullopt;
-  const std::uint32_t hash = hashName(name);
-  const std::size_t mask = index_.size() - 1;
-  for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
-    const std::uint64_t entry = index_[s];
-    if (entry == 0) return std::nullopt;
-    if (hashOf(entry) == hash && styles_[idOf(entry)].name == name) return idOf(entry);
-  }
+  eachRuleOfEachStyle([this](StyleIndex::Style& style, std::uint32_t rule) {
+    styleRules_[style.firstRule + style.ruleCount++] = rule;
+  });
 }
 
 std::span<const std::uint32_t> Stylesheet::rulesOf(StyleId style) const {
@@ -432,13 +288,6 @@ void Stylesheet::matchedStyle(StyleId id, MatchedStyle& style) const {
       value = &declaration;
     }
   }
-}
-
-std::vector<const Declaration*> Stylesheet::matchingDeclarations(StyleId id) const {
-  std::vector<const Declaration*> found;
-  for (std::uint32_t position : rulesOf(id))
-    for (const Declaration& declaration : declarationsOf(rules_[position])) found.push_back(&declaration);
-  return found;
 }
 
 }  // namespace cssfilter::flat

@@ -13,6 +13,7 @@
 #include "import/style_converter.h"
 #include "platform/global_memory.h"
 #include "support/import_document.h"
+#include "support/sheet_description.h"
 
 namespace cssfilter::testing {
 namespace {
@@ -236,7 +237,7 @@ TEST(StyleConverter, ConvertsOneMergedStyleIntoItsRecord) {
   ASSERT_EQ(
       parseStylesheet("td { display: table-cell; padding-left: 6pt } td { vertical-align: bottom }", sheet),
       0);
-  const auto style = sheet.styleNamed("td");
+  const auto style = testing::styleNamed(sheet, "td");
   ASSERT_TRUE(style.has_value());
   flat::MatchedStyle matched;
   sheet.matchedStyle(*style, matched);

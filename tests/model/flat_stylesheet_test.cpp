@@ -1,6 +1,8 @@
 // The flat style sheet: styles numbered by first appearance, the rules of each style, the
 // last declaration of each property per rule, and the merge across rules.
 #include "model/flat_stylesheet.h"
+#include "model/colliding_names.h"
+#include "support/sheet_description.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +38,8 @@ TEST(FlatStylesheet, StylesAreNumberedByFirstAppearanceAndFindTheirRulesOnce) {
   EXPECT_EQ(sheet.styleName(0), "p");
   EXPECT_EQ(sheet.styleName(1), "h1");
   EXPECT_EQ(sheet.styleName(2), "P");  // letter case matters
-  EXPECT_EQ(sheet.styleNamed("h1"), 1u);
-  EXPECT_EQ(sheet.styleNamed("div"), std::nullopt);
+  EXPECT_EQ(testing::styleNamed(sheet, "h1"), 1u);
+  EXPECT_EQ(testing::styleNamed(sheet, "div"), std::nullopt);
   // A rule naming p twice lists it once, and counts once for it.
   EXPECT_EQ(std::vector<std::uint32_t>(sheet.rulesOf(0).begin(), sheet.rulesOf(0).end()),
             (std::vector<std::uint32_t>{0, 3}));
@@ -47,28 +49,10 @@ TEST(FlatStylesheet, StylesAreNumberedByFirstAppearanceAndFindTheirRulesOnce) {
   EXPECT_EQ(sheet.selectorsOf(sheet.rules()[0])[1].style, 1u);
 }
 
-// 256 texts of 128 bytes that share one fast hash whatever its seed: flipping the top bit
-// of a word's last byte, and of the next word's fourth and last bytes, leaves the hash's
-// state after the two words as it was.
-std::vector<std::string> namesOfOneFastHash() {
-  std::vector<std::string> names;
-  for (unsigned variant = 0; variant < 256; ++variant) {
-    std::string name(128, 'n');
-    for (unsigned pair = 0; pair < 8; ++pair) {
-      if ((variant >> pair & 1) == 0) continue;
-      name[16 * pair + 7] = static_cast<char>(name[16 * pair + 7] ^ 0x80);
-      name[16 * pair + 11] = static_cast<char>(name[16 * pair + 11] ^ 0x80);
-      name[16 * pair + 15] = static_cast<char>(name[16 * pair + 15] ^ 0x80);
-    }
-    names.push_back(name);
-  }
-  return names;
-}
-
 TEST(FlatStylesheet, TextsThatShareAHashAreDistinctStylesFoundAgain) {
   // Their lookups pass the fast hash's budget early on, and the index changes its hash
   // with selectors hashed ahead: every text must still be one style, found again.
-  const std::vector<std::string> names = namesOfOneFastHash();
+  const std::vector<std::string> names = testing::namesOfOneFastHash();
   Stylesheet sheet;
   for (int pass = 0; pass < 2; ++pass) {
     sheet.beginRule();
@@ -81,7 +65,7 @@ TEST(FlatStylesheet, TextsThatShareAHashAreDistinctStylesFoundAgain) {
   MatchedStyle merged;
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(i);
-    ASSERT_EQ(sheet.styleNamed(names[i]), static_cast<StyleId>(i));
+    ASSERT_EQ(testing::styleNamed(sheet, names[i]), static_cast<StyleId>(i));
     sheet.matchedStyle(static_cast<StyleId>(i), merged);
     EXPECT_EQ(merged.declaredCount, 2u);  // both passes reached the style
   }
@@ -102,7 +86,7 @@ TEST(FlatStylesheet, TheMergeTakesTheLastDeclarationOfEachPropertyInDocumentOrde
   EXPECT_EQ(merged[property::kMarginTop]->value(), "2pt");
   EXPECT_EQ(merged[property::kFontSize], nullptr);
   // The first rule keeps one declaration of color, the green one.
-  EXPECT_EQ(sheet.matchingDeclarations(0).size(), 3u);
+  EXPECT_EQ(testing::matchingDeclarations(sheet, 0).size(), 3u);
 
   // The same object merged again for another style holds only that style's values.
   sheet.matchedStyle(1, merged);
@@ -125,7 +109,7 @@ TEST(FlatStylesheet, LaterDeclarationsWinWithinAndAcrossRulesAndNamesKeepTheirCa
                 {{"P"}, {{property::kColor, "white"}}}});
   const auto merged = [&](std::string_view name) {
     MatchedStyle style;
-    sheet.matchedStyle(*sheet.styleNamed(name), style);
+    sheet.matchedStyle(*testing::styleNamed(sheet, name), style);
     return style;
   };
   const MatchedStyle p = merged("p");
@@ -138,7 +122,7 @@ TEST(FlatStylesheet, LaterDeclarationsWinWithinAndAcrossRulesAndNamesKeepTheirCa
   EXPECT_EQ(merged("P")[property::kColor]->value(), "white");
 
   // Every declaration of the style's rules, in document order, borrowed from the sheet.
-  const auto declarations = sheet.matchingDeclarations(*sheet.styleNamed("p"));
+  const auto declarations = testing::matchingDeclarations(sheet, *testing::styleNamed(sheet, "p"));
   ASSERT_EQ(declarations.size(), 4u);
   EXPECT_EQ(declarations[0], &sheet.declarationsOf(sheet.rules()[0])[0]);
   EXPECT_EQ(declarations[2], &sheet.declarationsOf(sheet.rules()[2])[0]);
@@ -238,7 +222,7 @@ TEST(FlatStylesheet, RulesKeepTheirDeclarationsAcrossChunks) {
     EXPECT_EQ(declarations[0].value(), colours[i]) << names[i];
     EXPECT_EQ(declarations[2].value(), "9pt") << names[i];
   }
-  const StyleId p = *sheet.styleNamed("p");
+  const StyleId p = *testing::styleNamed(sheet, "p");
   EXPECT_EQ(sheet.rulesOf(p).size(), 2u);
   MatchedStyle merged;
   sheet.matchedStyle(p, merged);
@@ -279,7 +263,7 @@ TEST(FlatStylesheet, ARuleWithTheSelectorsOfTheRuleBeforeIsFoldedIntoIt) {
             (std::vector<std::pair<PropertyId, std::string_view>>{
                 {property::kColor, "blue"}, {property::kMarginTop, "1pt"}, {property::kFontSize, "9pt"}}));
   EXPECT_EQ(sheet.selectorsOf(sheet.rules()[1]).size(), 1u);
-  const StyleId x = *sheet.styleNamed("x");
+  const StyleId x = *testing::styleNamed(sheet, "x");
   EXPECT_EQ(sheet.rulesOf(x).size(), 1u);
   MatchedStyle merged;
   sheet.matchedStyle(x, merged);
@@ -314,7 +298,7 @@ TEST(RuleMatching, ExactTextOfAnySelectorInTheGroup) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name));
-    const auto style = sheet.styleNamed(c.name);
+    const auto style = testing::styleNamed(sheet, c.name);
     ASSERT_EQ(style.has_value(), !c.colour.empty());
     if (!style) continue;
     MatchedStyle matched;

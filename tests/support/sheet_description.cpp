@@ -64,4 +64,23 @@ std::string readBlock(std::string_view block) {
   return sheet.rules().empty() ? "" : describeDeclarations(sheet.declarationsOf(sheet.rules().front()));
 }
 
+std::optional<flat::StyleId> styleNamed(const flat::Stylesheet& sheet, std::string_view name) {
+  std::optional<flat::StyleId> found;
+  for (flat::StyleId style = 0; style < sheet.styleCount(); ++style) {
+    if (sheet.styleName(style) != name) continue;
+    if (found) return std::nullopt;
+    found = style;
+  }
+  return found;
+}
+
+std::vector<const flat::Declaration*> matchingDeclarations(const flat::Stylesheet& sheet,
+                                                           flat::StyleId style) {
+  std::vector<const flat::Declaration*> found;
+  for (std::uint32_t position : sheet.rulesOf(style))
+    for (const flat::Declaration& declaration : sheet.declarationsOf(sheet.rules()[position]))
+      found.push_back(&declaration);
+  return found;
+}
+
 }  // namespace cssfilter::testing

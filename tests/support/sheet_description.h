@@ -4,6 +4,7 @@
 // expansion and the value checks hand their declarations to.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,14 @@ class RecordingSink final : public DeclarationSink {
 std::vector<std::string> describeRules(const flat::Stylesheet& sheet);
 // parseStylesheet over `css`, described; the call's -1 for an empty text is checked too.
 std::vector<std::string> readRules(std::string css);
+// The style whose selector text is exactly `name`; nullopt when there is none, and when
+// more than one style has that text, which the style index must never let happen.
+std::optional<flat::StyleId> styleNamed(const flat::Stylesheet& sheet, std::string_view name);
+// Every declaration the rules of the style keep, rule by rule in document order: what the
+// merge picks from.
+std::vector<const flat::Declaration*> matchingDeclarations(const flat::Stylesheet& sheet,
+                                                           flat::StyleId style);
+
 // The declarations the block text `block` gives when a rule "p { block }" is read: the
 // block's text goes through the scanner and the cutter as any other would.
 std::string readBlock(std::string_view block);
