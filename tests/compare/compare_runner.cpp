@@ -52,6 +52,9 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Where the case being run comes from, for the report of a fault that ends the program.
+std::string gOrigin;
 using cssfilter::fuzz::Choices;
 
 // ---- Cases and what a call gave ------------------------------------------------------------
@@ -467,7 +470,26 @@ bool Library::start() {
          hookWriteFile(module);
 }
 
-Outcome Library::run(const Case& c) { return runCase(api_, *file_, c); }
+// The library whose call is running, for the report of a fault that ends the program:
+// under Wine both DLLs share this process, so a fault of either ends the comparison.
+const Library* gRunning = nullptr;
+
+LONG WINAPI reportFault(EXCEPTION_POINTERS* fault) {
+  std::fprintf(stdout, "compare: exception 0x%08lx in a call of %s, in %s; the program ends\n",
+               fault->ExceptionRecord->ExceptionCode,
+               gRunning != nullptr ? gRunning->path().c_str() : "neither", gOrigin.c_str());
+  std::fflush(stdout);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+Outcome Library::run(const Case& c) {
+  static const LPTOP_LEVEL_EXCEPTION_FILTER installed = SetUnhandledExceptionFilter(&reportFault);
+  (void)installed;
+  gRunning = this;
+  Outcome o = runCase(api_, *file_, c);
+  gRunning = nullptr;
+  return o;
+}
 
 #else
 
@@ -965,6 +987,7 @@ int main(int argc, char** argv) {
   // --keep-going asks for every later one as a line of what differs in it.
   const auto check = [&](const Case& c, std::optional<Bytes> choices, const std::string& origin) {
     ++counts[static_cast<int>(c.kind)];
+    gOrigin = origin;
     if (comparison.differs(c)) {
       if (differences++ == 0)
         report(comparison, c, std::move(choices), origin, saveFolder);
