@@ -4,29 +4,22 @@
 //
 // Exit codes: 0 when at least one input was replayed; 77 (a skipped test for CTest) when
 // every path named is missing; 1 when a path cannot be read or holds no input at all.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "support/file_reading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
 constexpr int kSkipped = 77;
-
-bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 }  // namespace
 
@@ -50,14 +43,11 @@ int main(int argc, char** argv) {
       inputs.push_back(path);
       continue;
     }
-    std::vector<fs::path> found;
-    for (fs::recursive_directory_iterator it(path, error), end; !error && it != end; it.increment(error))
-      if (it->is_regular_file(error)) found.push_back(it->path());
+    const std::vector<fs::path> found = cssfilter::testing::filesBelow(path, {}, error);
     if (error) {
       std::fprintf(stderr, "cannot list %s: %s\n", argv[i], error.message().c_str());
       return 1;
     }
-    std::sort(found.begin(), found.end());
     inputs.insert(inputs.end(), found.begin(), found.end());
   }
   if (inputs.empty()) {
@@ -65,18 +55,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no inputs found\n");
     return 1;
   }
-  std::vector<std::uint8_t> bytes;
   std::size_t totalBytes = 0;
   for (const auto& path : inputs) {
-    if (!readFile(path, bytes)) {
+    const std::optional<std::string> bytes = cssfilter::testing::readWholeFile(path);
+    if (!bytes) {
       std::fprintf(stderr, "cannot read %s\n", path.string().c_str());
       return 1;
     }
     // A copy of exactly the file's size, so that a read past the end is caught by the
     // sanitizers as it would be under libFuzzer.
-    std::vector<std::uint8_t> exact(bytes);
+    std::vector<std::uint8_t> exact(bytes->begin(), bytes->end());
     LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
-    totalBytes += bytes.size();
+    totalBytes += bytes->size();
   }
   std::printf("replayed %llu inputs, %llu bytes\n", static_cast<unsigned long long>(inputs.size()),
               static_cast<unsigned long long>(totalBytes));
