@@ -385,8 +385,12 @@ Outcome runCase(const Api& api, OutputFile& file, const Case& c) {
       return o;
     }
     case Kind::Import: {
+      // The terminator alone follows the text: a zero byte, or behind a byte-order mark the
+      // zero unit (after an odd number of bytes, the byte that completes the last unit).
+      const bool wide = c.input.size() >= 2 && ((c.input[0] == 0xFF && c.input[1] == 0xFE) ||
+                                                (c.input[0] == 0xFE && c.input[1] == 0xFF));
       Bytes text = c.input;
-      text.insert(text.end(), 4, 0);
+      text.insert(text.end(), wide ? 2 + c.input.size() % 2 : 1, 0);
       const GuardedCopy guarded(text);
       HGLOBAL out = kUnwritten;
       o.code = api.import(nullptr, nullptr, (c.options & kNoText) != 0 ? nullptr : guarded.data(),
