@@ -1,7 +1,6 @@
-// The export driver and its output.
+// The export driver.
 #include "export/exporter.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "export/build_rules.h"
@@ -14,23 +13,9 @@
 namespace cssfilter {
 namespace {
 
-constexpr unsigned kOutputFlags = platform::kGlobalMoveable | platform::kGlobalZeroInit;
 // The resolution used when the screen cannot be asked: 0 would write every border as 0px.
 constexpr int kDefaultScreenDpi = 96;
 constexpr std::size_t kReservedProbeBytes = 514;
-// The memory block grows ahead of the text and is cut to the text's size once at the end;
-// the caller sees only the final block. Its first growth makes it as large as the host's
-// document, and at least this size; a text that outgrows that doubles it. Growing it by
-// exactly each flush would copy the whole text again at every flush where the system
-// moves the block, which makes a long export quadratic in its length; and growing it by
-// doubling from 64 KiB copied the text of a 64,000-style export about once more under
-// Wine, a byte at a time, into fresh memory each time: 16 times the styles took 19.4 times
-// as long there (16.3 sized from the document). A record's text is rarely longer than the
-// record (the styles of a 64,000-style document give 0.79 bytes of text per byte), and
-// the block is never more than the document the host already holds.
-constexpr std::size_t kFirstOutputCapacity = 64 * 1024;
-// The byte count reported to the host is 32 bits wide: no text is longer.
-constexpr std::size_t kLargestText = UINT32_MAX;
 
 int readScreenDpi() {
   const int dpi = platform::screenPixelsPerInchX();
@@ -46,10 +31,9 @@ Exporter::Exporter(platform::GlobalHandle document, platform::FileHandle file,
       textOut_(textOut),
       reserved_(reserved4),
       byteCountOut_(byteCountOut),
+      fileOutput_(file),
       screenDpi_(readScreenDpi()),
-      writer_(*this) {}
-
-Exporter::~Exporter() { release(); }
+      writer_(memoryOutput() ? static_cast<TextOutput&>(memoryOutput_) : fileOutput_) {}
 
 void Exporter::run() {
   open();
@@ -59,12 +43,12 @@ void Exporter::run() {
   buildRules(document, screenDpi_, writer_);
   writer_.flush();
   if (memoryOutput()) {
-    trimOutputBlock();
-    std::memcpy(textOut_, &outputBlock_, sizeof outputBlock_);
-    outputBlock_ = nullptr;  // the caller's from now on
+    const platform::GlobalHandle text = memoryOutput_.handOver();  // the caller's from now on
+    std::memcpy(textOut_, &text, sizeof text);
   }
+  const std::uint32_t bytes = memoryOutput() ? memoryOutput_.deliveredBytes() : fileOutput_.deliveredBytes();
   if (byteCountOut_ != nullptr && !platform::isBadWritePtr(byteCountOut_, sizeof *byteCountOut_))
-    std::memcpy(byteCountOut_, &flushedBytes_, sizeof flushedBytes_);
+    std::memcpy(byteCountOut_, &bytes, sizeof bytes);
 }
 
 void Exporter::open() {
@@ -84,55 +68,12 @@ void Exporter::open() {
   if (reserved_ != nullptr && platform::isBadReadPtr(reserved_, kReservedProbeBytes)) reserved_ = nullptr;
 
   if (!memoryOutput()) {
-    // Text already in the file after its current position is not kept, even if the
-    // export fails later.
-    if (!platform::setEndOfFile(file_)) failWith(FILTER_OUTPUT_FAILED);
+    fileOutput_.open();
     return;
   }
   if (textOut_ != nullptr && platform::isBadWritePtr(textOut_, sizeof *textOut_)) textOut_ = nullptr;
   if (textOut_ == nullptr) failWith(FILTER_OUTPUT_FAILED);
-  outputBlock_ = platform::globalAlloc(kOutputFlags, 1);
-  if (outputBlock_ == nullptr) failWith(FILTER_OUT_OF_MEMORY);
-  outputCapacity_ = 1;
-}
-
-void Exporter::deliver(const char* text, std::uint32_t bytes) {
-  const FilterError failure = memoryOutput() ? FILTER_OUT_OF_MEMORY : FILTER_OUTPUT_FAILED;
-  // The byte count reported to the host is 32 bits wide.
-  if (bytes > UINT32_MAX - flushedBytes_) failWith(failure);
-
-  if (!memoryOutput()) {
-    std::uint32_t written = 0;
-    if (!platform::writeFile(file_, text, bytes, written) || written != bytes) failWith(FILTER_OUTPUT_FAILED);
-  } else {
-    const std::size_t needed = std::size_t{flushedBytes_} + bytes + 1;
-    if (needed > outputCapacity_) {
-      const std::size_t firstCapacity = std::max(kFirstOutputCapacity, std::min(documentSize_, kLargestText));
-      const std::size_t capacity = std::max({needed, 2 * outputCapacity_, firstCapacity});
-      // On failure the old block stays held and the release frees it.
-      const platform::GlobalHandle grown = platform::globalReAlloc(outputBlock_, capacity, kOutputFlags);
-      if (grown == nullptr) failWith(FILTER_OUT_OF_MEMORY);
-      outputBlock_ = grown;
-      outputCapacity_ = capacity;
-    }
-    outputData_ = platform::globalLock(outputBlock_);
-    if (outputData_ == nullptr) failWith(FILTER_OUT_OF_MEMORY);
-    // The growth is zero-filled and nothing is written beyond the text, so the byte after
-    // the text stays zero.
-    std::memcpy(static_cast<char*>(outputData_) + flushedBytes_, text, bytes);
-    platform::globalUnlock(outputBlock_);
-    outputData_ = nullptr;
-  }
-  flushedBytes_ += bytes;
-}
-
-void Exporter::trimOutputBlock() {
-  const std::size_t exact = std::size_t{flushedBytes_} + 1;
-  if (outputCapacity_ == exact) return;
-  const platform::GlobalHandle trimmed = platform::globalReAlloc(outputBlock_, exact, kOutputFlags);
-  if (trimmed == nullptr) failWith(FILTER_OUT_OF_MEMORY);
-  outputBlock_ = trimmed;
-  outputCapacity_ = exact;
+  memoryOutput_.open(documentSize_);
 }
 
 void Exporter::release() noexcept {
@@ -140,14 +81,7 @@ void Exporter::release() noexcept {
     platform::globalUnlock(document_);
     documentData_ = nullptr;
   }
-  if (outputBlock_ != nullptr) {
-    if (outputData_ != nullptr) {
-      platform::globalUnlock(outputBlock_);
-      outputData_ = nullptr;
-    }
-    platform::globalFree(outputBlock_);
-    outputBlock_ = nullptr;
-  }
+  memoryOutput_.release();
 }
 
 }  // namespace cssfilter

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "export/text_outputs.h"
 #include "export/write_rules.h"
 #include "format/layout.h"
 #include "platform/file_output.h"
@@ -14,14 +15,13 @@
 
 namespace cssfilter {
 
-class Exporter : public TextOutput {
+class Exporter {
  public:
   // Stores the call's arguments; none is examined yet. `file` is the handle the text is
   // written to, or platform::invalidFileHandle() for memory output through `textOut`.
   // `byteCountOut` and `reserved4` are optional. Reads the screen's horizontal resolution.
   Exporter(platform::GlobalHandle document, platform::FileHandle file, platform::GlobalHandle* textOut,
            void* reserved4, std::uint32_t* byteCountOut);
-  ~Exporter() override;
   Exporter(const Exporter&) = delete;
   Exporter& operator=(const Exporter&) = delete;
 
@@ -29,17 +29,12 @@ class Exporter : public TextOutput {
   // are written only at the very end of a successful run.
   void run();
   // Unlocks the document and frees an output block not handed over. Never throws; may run
-  // more than once.
+  // more than once. The destructor does the same.
   void release() noexcept;
-
-  // TextOutput: one write to the file, or the text appended to the memory block, a zero
-  // byte kept after it.
-  void deliver(const char* text, std::uint32_t bytes) override;
+  ~Exporter() { release(); }
 
  private:
   void open();
-  // Memory output: cuts the block, grown ahead of the text, to the text and its zero byte.
-  void trimOutputBlock();
   bool memoryOutput() const { return file_ == platform::invalidFileHandle(); }
 
   platform::GlobalHandle document_;
@@ -51,13 +46,10 @@ class Exporter : public TextOutput {
   std::size_t documentSize_ = 0;
   // The document's header as it was read, once, from the locked block.
   std::array<unsigned char, layout::ExportHeader::size> headerBytes_{};
-  platform::GlobalHandle outputBlock_ = nullptr;
-  void* outputData_ = nullptr;
-  // Memory output: the size of outputBlock_, always more than flushedBytes_.
-  std::size_t outputCapacity_ = 0;
-  std::uint32_t flushedBytes_ = 0;
+  FileOutput fileOutput_;
+  MemoryOutput memoryOutput_;
   int screenDpi_;
-  CssWriter writer_;
+  CssWriter writer_;  // into one of the two outputs
 };
 
 }  // namespace cssfilter
