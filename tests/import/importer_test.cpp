@@ -341,6 +341,12 @@ TEST_F(ImportDriver, ANameTooLongForTheNameLengthGetsNoRecord) {
     EXPECT_EQ(doc.records[1].nameLength, 2 * c.name.size() + 2);
     EXPECT_EQ(doc.records[1].textColour, 0x00FF00u);  // the last rule that names it
   }
+  // A sheet whose every style is left out so gives the document without records that a
+  // group without selectors gives.
+  const ImportResult none = importCss(std::string(32767, 'y') + " { color: blue }");
+  ASSERT_EQ(none.code, FILTER_OK);
+  EXPECT_EQ(none.bytes.size(), 16u);
+  EXPECT_EQ(none.document->recordCount, 0u);
 }
 
 TEST_F(ImportDriver, TheBlockIsMadeForHeadersAndNamesAtOnceAndGrowsForEntries) {
