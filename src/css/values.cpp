@@ -36,7 +36,16 @@ constexpr bool isUnit(char first, char second) {
 // What a property's values may be: a set of keywords and the forms a value may take
 // besides them.
 struct Accepts {
-  enum Form : std::uint8_t { kLength = 1, kInteger = 2, kColour = 4, kAnyText = 8, kText = 16 };
+  // kKeywords says that some keyword bit is set, so that a property that takes nothing is
+  // told by one test.
+  enum Form : std::uint8_t {
+    kLength = 1,
+    kInteger = 2,
+    kColour = 4,
+    kAnyText = 8,
+    kText = 16,
+    kKeywords = 32
+  };
   std::array<std::uint64_t, 3> keywords{};  // bit k: keyword id k
   std::uint8_t forms = 0;
 
@@ -44,7 +53,7 @@ struct Accepts {
     return id > value::kUnknown && id <= value::kLast &&
            ((keywords[static_cast<std::size_t>(id) / 64] >> (id % 64)) & 1) != 0;
   }
-  constexpr bool takesNothing() const { return forms == 0 && keywords == std::array<std::uint64_t, 3>{}; }
+  constexpr bool takesNothing() const { return forms == 0; }
   constexpr Accepts operator|(const Accepts& other) const {
     Accepts both;
     for (std::size_t i = 0; i < keywords.size(); ++i) both.keywords[i] = keywords[i] | other.keywords[i];
@@ -59,6 +68,7 @@ namespace accepts_column {
 using namespace value;
 constexpr Accepts range(ValueId first, ValueId last) {
   Accepts accepts;
+  accepts.forms = Accepts::kKeywords;
   for (ValueId id = first; id <= last; ++id)
     accepts.keywords[static_cast<std::size_t>(id) / 64] |= std::uint64_t{1} << (id % 64);
   return accepts;
