@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "export/number_format.h"
@@ -21,27 +22,39 @@ namespace cssfilter {
 namespace {
 
 using Header = layout::RecordHeader;
-namespace attribute = layout::attribute;
 namespace paragraph_flag = layout::paragraph_flag;
 namespace border_flag = layout::border_flag;
 namespace list_type = layout::list_type;
 namespace bullet_char = layout::bullet_char;
 
+// One record header field as the export keeps it.
+template <typename F>
+struct Kept {
+  typename F::Type value = 0;
+};
+
 // What the conversion uses of one style record, read once from the host's block: the
 // fields that the reduction compares and resets and that the rule is written from, and
-// where the record's selector is kept when it is exported.
-struct Style {
-  std::uint32_t textColour = 0, backColour = 0, attributeFlags = 0;
+// where the record's selector is kept when it is exported. Each header field is a base
+// Kept<Header::Name>, read by get<Header::Name>(): the record's kind, base and attribute
+// flags, and every field of the host format's rows that the reduction resets.
+struct Style : Kept<Header::StyleKind>,
+               Kept<Header::ParentIndex>,
+               Kept<Header::AttributeFlags>
+#define HOST_FLAGGED_FIELD(Field, FlagWord, Bit, notSet, importLeaves, reducedTo) , Kept<Header::Field>
+#define HOST_UNFLAGGED_FIELD(Field, reducedTo) , Kept<Header::Field>
+#include "format/host_format.def"
+{
+  template <typename F>
+  typename F::Type& get() {
+    return static_cast<Kept<F>&>(*this).value;
+  }
+  template <typename F>
+  typename F::Type get() const {
+    return static_cast<const Kept<F>&>(*this).value;
+  }
+
   std::uint32_t selectorStart = 0, selectorLength = 0;
-  std::uint16_t styleKind = 0;
-  std::int16_t parentIndex = 0;
-  std::int16_t fontHeight = 0;
-  std::uint16_t fontWeight = 0;
-  std::uint16_t paragraphFlags = 0;
-  std::int16_t leftIndent = 0, rightIndent = 0, firstLineIndent = 0, spaceBefore = 0, spaceAfter = 0;
-  std::uint16_t lineSpacing = 0, borderFlags = 0, borderWidth = 0, borderDistance = 0;
-  std::uint16_t listType = 0, numberingLevel = 0, listWordA = 0, listWordB = 0, listWordC = 0, bulletWord = 0;
-  std::uint8_t italic = 0, underline = 0, strikeOut = 0, bulletChar = 0;
   // Exported: its selector, which always ends in " {", is kept.
   bool exported() const { return selectorLength != 0; }
   // Styles based on the body style keep every value they spell out.
@@ -59,41 +72,34 @@ typename F::Type fieldOf(const unsigned char* header) {
   return loadLittleEndian<typename F::Type>(header + F::offset);
 }
 
+template <typename F>
+void keep(Style& style, const unsigned char* header) {
+  style.get<F>() = fieldOf<F>(header);
+}
+
 Style styleOf(const unsigned char* header) {
   Style style;
-  style.styleKind = fieldOf<Header::StyleKind>(header);
-  style.parentIndex = fieldOf<Header::ParentIndex>(header);
-  style.fontHeight = fieldOf<Header::FontHeight>(header);
-  style.fontWeight = fieldOf<Header::FontWeight>(header);
-  style.italic = fieldOf<Header::Italic>(header);
-  style.underline = fieldOf<Header::Underline>(header);
-  style.strikeOut = fieldOf<Header::StrikeOut>(header);
-  style.textColour = fieldOf<Header::TextColour>(header);
-  style.backColour = fieldOf<Header::BackColour>(header);
-  style.attributeFlags = fieldOf<Header::AttributeFlags>(header);
-  style.paragraphFlags = fieldOf<Header::ParagraphFlags>(header);
-  style.leftIndent = fieldOf<Header::LeftIndent>(header);
-  style.rightIndent = fieldOf<Header::RightIndent>(header);
-  style.firstLineIndent = fieldOf<Header::FirstLineIndent>(header);
-  style.spaceBefore = fieldOf<Header::SpaceBefore>(header);
-  style.spaceAfter = fieldOf<Header::SpaceAfter>(header);
-  style.lineSpacing = fieldOf<Header::LineSpacing>(header);
-  style.borderFlags = fieldOf<Header::BorderFlags>(header);
-  style.borderWidth = fieldOf<Header::BorderWidth>(header);
-  style.borderDistance = fieldOf<Header::BorderDistance>(header);
-  style.listType = fieldOf<Header::ListType>(header);
-  style.numberingLevel = fieldOf<Header::NumberingLevel>(header);
-  style.listWordA = fieldOf<Header::ListWordA>(header);
-  style.listWordB = fieldOf<Header::ListWordB>(header);
-  style.listWordC = fieldOf<Header::ListWordC>(header);
-  style.bulletWord = fieldOf<Header::BulletWord>(header);
-  style.bulletChar = fieldOf<Header::BulletChar>(header);
+  keep<Header::StyleKind>(style, header);
+  keep<Header::ParentIndex>(style, header);
+  keep<Header::AttributeFlags>(style, header);
+#define HOST_FLAGGED_FIELD(Field, FlagWord, Bit, notSet, importLeaves, reducedTo) \
+  keep<Header::Field>(style, header);
+#define HOST_UNFLAGGED_FIELD(Field, reducedTo) keep<Header::Field>(style, header);
+#include "format/host_format.def"
   const unsigned char* const face = header + Header::faceNameOffset;
   const void* const faceEnd = std::memchr(face, 0, Header::faceNameBytes);
   style.faceLength = static_cast<std::uint8_t>(
       faceEnd != nullptr ? static_cast<const unsigned char*>(faceEnd) - face : Header::faceNameBytes);
   std::memcpy(style.faceBytes, face, style.faceLength);
   return style;
+}
+
+// The attribute flag bit that says a character field is set.
+template <typename F>
+consteval std::uint32_t attributeBitOf() {
+  for (const layout::FlaggedField& field : layout::kFlaggedFields)
+    if (field.offset == F::offset && field.flagWordOffset == Header::AttributeFlags::offset) return field.bit;
+  throw "not a field of attributeFlags";
 }
 
 // The selectors of the exported records: each record's name in the ANSI code page with
@@ -169,47 +175,27 @@ bool sameFace(std::string_view own, std::string_view based) {
 // style stands now: a based-on style earlier in the table has already been reduced.
 void reduceAgainst(Style& style, const Style& parent) {
   if (parent.namedBody) return;
-  const auto reset = [](auto& own, auto based, auto value) {
-    if (own != based) return false;
-    own = value;
+  // Gives `F` its reduced value when it repeats the base's; true if it did.
+  const auto reset = [&style, &parent]<typename F>(F, std::uint32_t reducedTo) {
+    typename F::Type& own = style.get<F>();
+    if (own != parent.get<F>()) return false;
+    own = static_cast<typename F::Type>(reducedTo);
     return true;
   };
-  std::uint32_t flags = style.attributeFlags;
-  const auto clearIf = [&flags](bool inherited, std::uint32_t bit) {
-    if (inherited) flags &= ~bit;
-  };
-  clearIf(reset(style.fontHeight, parent.fontHeight, std::int16_t{0}), attribute::kFontHeight);
+  // The export reads no paragraph attribute flag (a paragraph style writes every paragraph
+  // value), so only the character fields' bits are cleared.
+  std::uint32_t& flags = style.get<Header::AttributeFlags>();
   if (sameFace(style.face(), parent.face())) {
     style.faceLength = 0;
-    flags &= ~attribute::kFaceName;
+    flags &= ~attributeBitOf<Header::FaceName>();
   }
-  clearIf(reset(style.fontWeight, parent.fontWeight, std::uint16_t{0}), attribute::kFontWeight);
-  clearIf(reset(style.italic, parent.italic, std::uint8_t{0}), attribute::kItalic);
-  clearIf(reset(style.underline, parent.underline, std::uint8_t{0}), attribute::kUnderline);
-  clearIf(reset(style.strikeOut, parent.strikeOut, std::uint8_t{0}), attribute::kStrikeOut);
-  clearIf(reset(style.textColour, parent.textColour, layout::kTextColourNotSet), attribute::kTextColour);
-  clearIf(reset(style.backColour, parent.backColour, layout::kBackColourNotSetAlt), attribute::kBackColour);
-  style.attributeFlags = flags;
-
-  reset(style.paragraphFlags, parent.paragraphFlags, std::uint16_t{0});
-  reset(style.leftIndent, parent.leftIndent, std::int16_t{0});
-  reset(style.rightIndent, parent.rightIndent, std::int16_t{0});
-  reset(style.firstLineIndent, parent.firstLineIndent, std::int16_t{0});
-  reset(style.spaceBefore, parent.spaceBefore, std::int16_t{0});
-  reset(style.spaceAfter, parent.spaceAfter, std::int16_t{0});
-  reset(style.lineSpacing, parent.lineSpacing, std::uint16_t{0});
-  reset(style.borderFlags, parent.borderFlags, std::uint16_t{0});
-  reset(style.borderWidth, parent.borderWidth, std::uint16_t{0});
-  reset(style.borderDistance, parent.borderDistance, std::uint16_t{0});
-  reset(style.listType, parent.listType, list_type::kNoList);
-  reset(style.numberingLevel, parent.numberingLevel, std::uint16_t{0});
-  reset(style.listWordA, parent.listWordA, std::uint16_t{0});
-  reset(style.listWordB, parent.listWordB, std::uint16_t{0});
-  reset(style.listWordC, parent.listWordC, std::uint16_t{0});
-  reset(style.bulletWord, parent.bulletWord, std::uint16_t{0});
-  reset(style.bulletChar, parent.bulletChar, std::uint8_t{0});
+#define HOST_FLAGGED_FIELD(Field, FlagWord, Bit, notSet, importLeaves, reducedTo)                    \
+  if (reset(Header::Field{}, reducedTo) && std::is_same_v<Header::FlagWord, Header::AttributeFlags>) \
+    flags &= ~layout::FlagWord##_bit::k##Bit;
+#define HOST_UNFLAGGED_FIELD(Field, reducedTo) reset(Header::Field{}, reducedTo);
+#include "format/host_format.def"
   // Single spacing is what a based-on style implies anyway.
-  if (style.lineSpacing == 100) style.lineSpacing = 0;
+  if (style.get<Header::LineSpacing>() == 100) style.get<Header::LineSpacing>() = 0;
 }
 
 std::string_view alignmentOf(std::uint16_t paragraphFlags) {
@@ -265,7 +251,7 @@ struct Border {
 
 void writeParagraphDeclarations(const Style& style, int screenDpi, CssWriter& out) {
   NumberText number;
-  const std::uint16_t flags = style.paragraphFlags;
+  const std::uint16_t flags = style.get<Header::ParagraphFlags>();
   out.declaration(property::kTextAlign, alignmentOf(flags));
   if (flags & paragraph_flag::kKeepTogether) out.declaration(property::kPageBreakInside, "avoid");
   if (flags & paragraph_flag::kKeepWithNext) out.declaration(property::kPageBreakAfter, "avoid");
@@ -278,21 +264,21 @@ void writeParagraphDeclarations(const Style& style, int screenDpi, CssWriter& ou
     out.declaration(property::kOrphans, lines);
   }
 
-  out.declaration(property::kMarginLeft, number(writePoints, style.leftIndent));
-  out.declaration(property::kMarginRight, number(writePoints, style.rightIndent));
-  out.declaration(property::kMarginTop, number(writePoints, style.spaceBefore));
-  out.declaration(property::kMarginBottom, number(writePoints, style.spaceAfter));
+  out.declaration(property::kMarginLeft, number(writePoints, style.get<Header::LeftIndent>()));
+  out.declaration(property::kMarginRight, number(writePoints, style.get<Header::RightIndent>()));
+  out.declaration(property::kMarginTop, number(writePoints, style.get<Header::SpaceBefore>()));
+  out.declaration(property::kMarginBottom, number(writePoints, style.get<Header::SpaceAfter>()));
 
-  const std::uint16_t lineSpacing = style.lineSpacing;
+  const std::uint16_t lineSpacing = style.get<Header::LineSpacing>();
   if (lineSpacing != 0)
     out.declaration(property::kLineHeight, (lineSpacing & layout::kLineSpacingTwips)
                                                ? number(writePoints, lineSpacing & ~layout::kLineSpacingTwips)
                                                : number(writePercent, lineSpacing));
 
-  const std::uint16_t borders = style.borderFlags;
+  const std::uint16_t borders = style.get<Header::BorderFlags>();
   if ((borders & border_flag::kSides) != 0) {
     NumberText widthNumber;  // kept while `number` writes the padding below
-    const std::string_view width = widthNumber(writePixels, style.borderWidth, screenDpi);
+    const std::string_view width = widthNumber(writePixels, style.get<Header::BorderWidth>(), screenDpi);
     const std::string_view lineStyle = (borders & border_flag::kDouble) ? "double" : "solid";
     static constexpr Border kBorders[] = {
         {border_flag::kLeft, property::kBorderLeftWidth, property::kBorderLeftStyle},
@@ -306,7 +292,7 @@ void writeParagraphDeclarations(const Style& style, int screenDpi, CssWriter& ou
       out.declaration(border.style, lineStyle);
     }
     // The paddings come in their own order: top, right, bottom, left.
-    const std::string_view padding = number(writePoints, style.borderDistance);
+    const std::string_view padding = number(writePoints, style.get<Header::BorderDistance>());
     static constexpr std::pair<std::uint16_t, PropertyId> kPaddings[] = {
         {border_flag::kTop, property::kPaddingTop},
         {border_flag::kRight, property::kPaddingRight},
@@ -317,10 +303,11 @@ void writeParagraphDeclarations(const Style& style, int screenDpi, CssWriter& ou
       if (borders & bit) out.declaration(id, padding);
   }
 
-  const std::uint16_t listType = style.listType;
+  const std::uint16_t listType = style.get<Header::ListType>();
   if (listType != list_type::kNoList) {
-    out.declaration(property::kListStyleType, listStyleTypeOf(listType, style.bulletChar));
-    out.declaration(property::kListStylePosition, style.firstLineIndent < 0 ? "outside" : "inside");
+    out.declaration(property::kListStyleType, listStyleTypeOf(listType, style.get<Header::BulletChar>()));
+    out.declaration(property::kListStylePosition,
+                    style.get<Header::FirstLineIndent>() < 0 ? "outside" : "inside");
   }
 }
 
@@ -329,41 +316,42 @@ void writeParagraphDeclarations(const Style& style, int screenDpi, CssWriter& ou
 // whether a character style yields a rule at all.
 template <typename Output>
 void writeCharacterDeclarations(const Style& style, bool paragraphStyle, Output& out) {
-  const std::uint32_t flags = style.attributeFlags;
+  const std::uint32_t flags = style.get<Header::AttributeFlags>();
   if (flags == 0 && !paragraphStyle) return;
-  const auto isSet = [&](std::uint32_t bit) { return paragraphStyle || (flags & bit) != 0; };
+  const auto isSet = [&]<typename F>(F) { return paragraphStyle || (flags & attributeBitOf<F>()) != 0; };
   NumberText number;
 
   // A face written with enclosing quotes loses one pair of them, either quote at either
   // end; a face of one quote character is then written as an empty family. The reduction
   // above compares the faces as they stand in the records, quotes and all.
-  if (isSet(attribute::kFaceName)) {
+  if (isSet(Header::FaceName{})) {
     const std::string_view face = style.face();
     if (!face.empty()) out.fontFamily(withoutEnclosingQuotes(face));
   }
-  const std::int16_t fontHeight = style.fontHeight;
-  if (isSet(attribute::kFontHeight) && fontHeight != 0)
+  const std::int16_t fontHeight = style.get<Header::FontHeight>();
+  if (isSet(Header::FontHeight{}) && fontHeight != 0)
     out.declaration(property::kFontSize, number(writePoints, -fontHeight));
-  const std::uint16_t fontWeight = style.fontWeight;
-  if (isSet(attribute::kFontWeight) && fontWeight != 0)
+  const std::uint16_t fontWeight = style.get<Header::FontWeight>();
+  if (isSet(Header::FontWeight{}) && fontWeight != 0)
     out.declaration(property::kFontWeight, fontWeight == 700 ? "bold" : "normal");
-  if (isSet(attribute::kItalic))
-    out.declaration(property::kFontStyle, style.italic != 0 ? "italic" : "normal");
+  if (isSet(Header::Italic{}))
+    out.declaration(property::kFontStyle, style.get<Header::Italic>() != 0 ? "italic" : "normal");
 
   // Underline alone keeps the space that would separate it from line-through.
-  const bool underline = isSet(attribute::kUnderline) && style.underline != 0;
-  const bool strikeOut = isSet(attribute::kStrikeOut) && style.strikeOut != 0;
+  const bool underline = isSet(Header::Underline{}) && style.get<Header::Underline>() != 0;
+  const bool strikeOut = isSet(Header::StrikeOut{}) && style.get<Header::StrikeOut>() != 0;
   std::string_view decoration =
       underline ? (strikeOut ? "underline line-through" : "underline ") : (strikeOut ? "line-through" : "");
-  if (decoration.empty() && !paragraphStyle && (flags & (attribute::kUnderline | attribute::kStrikeOut)) != 0)
+  if (decoration.empty() && !paragraphStyle &&
+      (flags & (attributeBitOf<Header::Underline>() | attributeBitOf<Header::StrikeOut>())) != 0)
     decoration = "none";
   if (!decoration.empty()) out.declaration(property::kTextDecoration, decoration);
 
-  const std::uint32_t textColour = style.textColour;
-  if (isSet(attribute::kTextColour) && textColour != layout::kTextColourNotSet)
+  const std::uint32_t textColour = style.get<Header::TextColour>();
+  if (isSet(Header::TextColour{}) && textColour != layout::kTextColourNotSet)
     out.declaration(property::kColor, number(writeHexColour, textColour));
-  const std::uint32_t backColour = style.backColour;
-  if (isSet(attribute::kBackColour) && backColour != layout::kBackColourNotSet &&
+  const std::uint32_t backColour = style.get<Header::BackColour>();
+  if (isSet(Header::BackColour{}) && backColour != layout::kBackColourNotSet &&
       backColour != layout::kBackColourNotSetAlt)
     out.declaration(property::kBackgroundColor, number(writeHexColour, backColour));
 }
@@ -403,7 +391,9 @@ void buildRules(DocumentReader& document, int screenDpi, CssWriter& writer) {
     style = styleOf(header);
     style.namedBody = export_form::isBodyName(name);
     if (badName) return;
-    if (chooser.choose(nameLength, style.styleKind, name) != export_form::RecordChoice::Written) return;
+    if (chooser.choose(nameLength, style.get<Header::StyleKind>(), name) !=
+        export_form::RecordChoice::Written)
+      return;
     badName = !selectors.add(style, name);
   };
   if (export_form::walkRecords(document, table, onRecord)) failWith(FILTER_BAD_INPUT);
@@ -414,9 +404,10 @@ void buildRules(DocumentReader& document, int screenDpi, CssWriter& writer) {
   for (Style& style : styles) {
     if (!style.exported()) continue;
     // A based-on position beyond the table leaves the style as it is.
-    if (style.parentIndex > 1 && static_cast<std::size_t>(style.parentIndex) <= styles.size())
-      reduceAgainst(style, styles[static_cast<std::size_t>(style.parentIndex) - 1]);
-    const bool paragraphStyle = style.styleKind == layout::kParagraphStyle;
+    if (style.get<Header::ParentIndex>() > 1 &&
+        static_cast<std::size_t>(style.get<Header::ParentIndex>()) <= styles.size())
+      reduceAgainst(style, styles[static_cast<std::size_t>(style.get<Header::ParentIndex>()) - 1]);
+    const bool paragraphStyle = style.get<Header::StyleKind>() == layout::kParagraphStyle;
     if (!paragraphStyle) {
       AnyDeclaration any;
       writeCharacterDeclarations(style, false, any);

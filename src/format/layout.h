@@ -182,13 +182,15 @@ struct FlaggedField {
 namespace AttributeFlags_bit = attribute;
 namespace ParagraphAttributeFlags_bit = paragraph_attribute;
 inline constexpr FlaggedField kFlaggedFields[] = {
-#define HOST_FLAGGED_FIELD(Field, FlagWord, Bit, notSet, importLeaves) \
-  {RecordHeader::FlagWord::offset,                                     \
-   FlagWord##_bit::k##Bit,                                             \
-   RecordHeader::Field::offset,                                        \
-   RecordHeader::Field::end - RecordHeader::Field::offset,             \
-   notSet,                                                             \
+#define HOST_FLAGGED_UNREDUCED(Field, FlagWord, Bit, notSet, importLeaves) \
+  {RecordHeader::FlagWord::offset,                                         \
+   FlagWord##_bit::k##Bit,                                                 \
+   RecordHeader::Field::offset,                                            \
+   RecordHeader::Field::end - RecordHeader::Field::offset,                 \
+   notSet,                                                                 \
    importLeaves},
+#define HOST_FLAGGED_FIELD(Field, FlagWord, Bit, notSet, importLeaves, reducedTo) \
+  HOST_FLAGGED_UNREDUCED(Field, FlagWord, Bit, notSet, importLeaves)
 #include "format/host_format.def"
 };
 

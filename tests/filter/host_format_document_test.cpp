@@ -842,9 +842,32 @@ TEST(HostFormatDocument, ExportTableMatchesWhatTheExportWrites) {
 
 // ---- The reduction and the checks ---------------------------------------------------------------
 
+// The host format's rows of the fields the export's reduction resets: the field, the value it
+// is reset to, and the attributeFlags bit cleared with it (0: none).
+struct ReducedRow {
+  std::size_t offset;
+  std::uint32_t reducedTo;
+  std::uint32_t attributeBit;
+};
+const ReducedRow kReducedRows[] = {
+#define HOST_FLAGGED_FIELD(Field, FlagWord, Bit, notSet, importLeaves, reducedTo)                          \
+  {RecordHeader::Field::offset, reducedTo,                                                                 \
+   RecordHeader::FlagWord::offset == RecordHeader::AttributeFlags::offset ? layout::FlagWord##_bit::k##Bit \
+                                                                          : 0},
+#define HOST_UNFLAGGED_FIELD(Field, reducedTo) {RecordHeader::Field::offset, reducedTo, 0},
+#include "format/host_format.def"
+};
+
+const ReducedRow* reducedRowAt(std::size_t offset) {
+  for (const ReducedRow& row : kReducedRows)
+    if (row.offset == offset) return &row;
+  return nullptr;
+}
+
 // A record based on one whose field equals its own exports as the record with the field at
 // the Reset to value and the flag cleared. Character fields are tried in a character style,
-// whose rule depends on the flag; the others in a paragraph style.
+// whose rule depends on the flag; the others in a paragraph style. Reset to and Flag cleared
+// are those of the field's row in the host format (the face, compared as text, has none).
 TEST(HostFormatDocument, ReductionTableMatchesTheExport) {
   const Table* table = tableUnder("Based-on styles", "Field");
   ASSERT_NE(table, nullptr);
@@ -866,6 +889,12 @@ TEST(HostFormatDocument, ReductionTableMatchesTheExport) {
       const NamedValue* bit = attributeFlagOf(name);
       ASSERT_NE(bit, nullptr);
       EXPECT_EQ(*flag, bit->value);
+    }
+    if (name != "faceName") {
+      const ReducedRow* rowOfField = reducedRowAt(f->offset);
+      ASSERT_NE(rowOfField, nullptr) << "the host format has no reduced row for it";
+      EXPECT_EQ(static_cast<std::uint32_t>(reset->number.value_or(-1)), rowOfField->reducedTo);
+      EXPECT_EQ(flag.value_or(0), rowOfField->attributeBit);
     }
     const std::uint32_t flags = flag.value_or(0);
     const Assignments shownWith = assignmentsIn(row[shownColumn], nullptr);
