@@ -400,7 +400,10 @@ int runConvert(const Options& options) {
   Bytes exportForm, input;
   {
     Block importForm;
-    if (const int status = importFile(options, importForm, &input); status != kSuccess) return status;
+    // The text is kept only for a report or a page, which read it again after the export.
+    const bool keepInput = options.report || !options.html.empty();
+    if (const int status = importFile(options, importForm, keepInput ? &input : nullptr); status != kSuccess)
+      return status;
     if (const int status = wrapDocument(in, importForm.contents(), exportForm); status != kSuccess)
       return status;
   }

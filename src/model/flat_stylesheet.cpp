@@ -10,7 +10,6 @@
 #include "platform/invariant.h"
 
 namespace cssfilter::flat {
-namespace {}  // namespace
 
 namespace {
 

@@ -689,6 +689,11 @@ std::vector<std::filesystem::path> filesIn(const std::string& folder) {
   std::error_code error;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
     if (entry.is_regular_file()) files.push_back(entry.path());
+  // A folder that cannot be listed would give no cases and a run that finds "0 differences".
+  if (error) {
+    std::fprintf(stderr, "compare_runner: cannot list %s: %s\n", folder.c_str(), error.message().c_str());
+    std::exit(2);
+  }
   std::sort(files.begin(), files.end());
   return files;
 }

@@ -107,10 +107,14 @@ const Markdown& hostFormatDocument() {
 }
 
 // The table under `heading` whose first column is `firstColumn`; null (and a failure) when
-// there is none.
+// there is none. A table without rows is a failure too: the tests that walk its rows would
+// check nothing.
 const Table* tableUnder(const std::string& heading, const std::string& firstColumn) {
   for (const Table& table : hostFormatDocument().tables)
-    if (table.heading == heading && !table.columns.empty() && table.columns[0] == firstColumn) return &table;
+    if (table.heading == heading && !table.columns.empty() && table.columns[0] == firstColumn) {
+      if (table.rows.empty()) ADD_FAILURE() << "the table under \"" << heading << "\" has no rows";
+      return &table;
+    }
   ADD_FAILURE() << "no table starting with column \"" << firstColumn << "\" under \"" << heading << "\"";
   return nullptr;
 }
